@@ -1,0 +1,39 @@
+#include "core/file_list.h"
+
+#include <stdexcept>
+
+namespace tavorin {
+
+void FileList::Replace(std::size_t index, std::string entry) {
+  entries_.at(index) = std::move(entry);
+  Notify(FileListChange::Kind::Replaced, index);
+}
+
+void FileList::Insert(std::size_t index, std::string entry) {
+  if (index > entries_.size()) throw std::out_of_range("FileList::Insert");
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index),
+                  std::move(entry));
+  Notify(FileListChange::Kind::Inserted, index);
+}
+
+void FileList::Delete(std::size_t index) {
+  if (index >= entries_.size()) throw std::out_of_range("FileList::Delete");
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  Notify(FileListChange::Kind::Deleted, index);
+}
+
+void FileList::Clear() {
+  entries_.clear();
+  Notify(FileListChange::Kind::Reset, 0);
+}
+
+void FileList::Assign(std::vector<std::string> entries) {
+  entries_ = std::move(entries);
+  Notify(FileListChange::Kind::Reset, 0);
+}
+
+void FileList::Notify(FileListChange::Kind kind, std::size_t index) {
+  if (observer_) observer_({kind, index});
+}
+
+}  // namespace tavorin

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace tavorin {
+
+// What the batch needs of the disk. Paths are bytes in the platform's own
+// encoding and are never interpreted as patterns.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Bracket one batch. Between the two calls an implementation may keep
+  // directory indexes, provided it keeps them in step with its own moves.
+  virtual void BeginBatch() {}
+  virtual void EndBatch() {}
+
+  // True when `path` names an entry that is not a directory.
+  virtual bool FileExists(const std::string& path) = 0;
+
+  // True when the directory of `stem` holds a non-directory named like the
+  // stem, either exactly or followed by "." and anything, with ASCII case
+  // folding: the "stem.*" question.
+  virtual bool StemExists(const std::string& stem) = 0;
+
+  // Renames `from` to `to`; must fail rather than replace an existing `to`.
+  virtual bool Move(const std::string& from, const std::string& to) = 0;
+};
+
+}  // namespace tavorin

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavorin {
+
+enum class MessageType { Warning, Error, Confirmation, Information };
+
+enum class Button { OK, Cancel, Yes };
+
+// Captions carry the "&" of their mnemonic; a view strips or renders it.
+std::string_view ButtonCaption(Button button);
+
+struct MessageArgs {
+  MessageType type = MessageType::Information;
+  std::string title;
+  std::string text;
+  std::vector<Button> buttons;  // left to right
+  Button defaultButton = Button::OK;
+  Button escapeButton = Button::OK;  // what Escape or the close box answers
+};
+
+// A modal message box. Whoever implements it keeps the owner window
+// disabled while the box is up and returns the button that was pressed.
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  virtual Button Ask(const MessageArgs& args) = 0;
+};
+
+}  // namespace tavorin

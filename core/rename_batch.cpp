@@ -1,0 +1,185 @@
+#include "core/rename_batch.h"
+
+#include "core/ascii.h"
+#include "core/sequence_numbers.h"
+
+namespace tavorin {
+
+std::string_view ButtonCaption(Button button) {
+  switch (button) {
+    case Button::OK:
+      return "OK";
+    case Button::Cancel:
+      return "Cancel";
+    case Button::Yes:
+      return "&Yes";
+  }
+  return "";
+}
+
+std::string TargetDirectory(std::string_view entry, char separator) {
+  // The last character is skipped so that a dropped folder "C:\Pics\" is
+  // taken as living in "C:\", as the shell would see it.
+  if (entry.size() < 2) return {};
+  for (std::size_t i = entry.size() - 1; i-- > 0;) {
+    if (entry[i] == separator) return std::string(entry.substr(0, i + 1));
+  }
+  return {};
+}
+
+std::string Extension(std::string_view entry, char separator) {
+  if (entry.size() < 2) return {};
+  for (std::size_t i = entry.size() - 1; i-- > 0;) {
+    if (entry[i] == separator) return {};
+    if (entry[i] == '.') return std::string(entry.substr(i));
+  }
+  return {};
+}
+
+long FindEntryWithPrefix(const FileList& list, std::string_view prefix,
+                         long position) {
+  const long count = static_cast<long>(list.Count());
+  for (long i = position + 1; i < count; ++i) {
+    if (StartsWithIgnoreAsciiCase(list.At(static_cast<std::size_t>(i)), prefix))
+      return i;
+  }
+  return -1;
+}
+
+bool ConfirmRename(Prompter& prompter) {
+  MessageArgs args;
+  args.type = MessageType::Confirmation;
+  args.title = "Confirm";
+  args.text = "Rename selected files ?";
+  args.buttons = {Button::Yes, Button::Cancel};
+  args.defaultButton = Button::Yes;
+  args.escapeButton = Button::Cancel;
+  return prompter.Ask(args) == Button::Yes;
+}
+
+std::string VanishedFileText(std::string_view entry) {
+  std::string text = "Selected File  \"";
+  text += entry;
+  text +=
+      "\" not found. The program will use this name to rename other files. If "
+      "you do not want so, give cancel and reselect new files.";
+  return text;
+}
+
+std::string RenameFailedText(std::string_view entry, std::string_view newName) {
+  std::string text = "Error renaming  \"";
+  text += entry;
+  text += "\" to \"";
+  text += newName;
+  text += "\"";
+  return text;
+}
+
+namespace {
+
+// Sequence numbers wrap like a 32-bit register; signed overflow would be
+// undefined behaviour.
+std::int32_t Next(std::int32_t n) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1u);
+}
+
+bool AskVanished(Prompter& prompter, const std::string& entry) {
+  MessageArgs args;
+  args.type = MessageType::Error;
+  args.title = "Error";
+  args.text = VanishedFileText(entry);
+  args.buttons = {Button::OK, Button::Cancel};
+  args.defaultButton = Button::OK;
+  args.escapeButton = Button::Cancel;
+  return prompter.Ask(args) == Button::OK;
+}
+
+void WarnRenameFailed(Prompter& prompter, const std::string& entry,
+                      const std::string& newName) {
+  MessageArgs args;
+  args.type = MessageType::Warning;
+  args.title = "Warning";
+  args.text = RenameFailedText(entry, newName);
+  args.buttons = {Button::OK};
+  args.defaultButton = Button::OK;
+  args.escapeButton = Button::OK;
+  prompter.Ask(args);
+}
+
+class BatchScope {
+ public:
+  explicit BatchScope(FileSystem& fileSystem) : fileSystem_(fileSystem) {
+    fileSystem_.BeginBatch();
+  }
+  ~BatchScope() { fileSystem_.EndBatch(); }
+  BatchScope(const BatchScope&) = delete;
+  BatchScope& operator=(const BatchScope&) = delete;
+
+ private:
+  FileSystem& fileSystem_;
+};
+
+}  // namespace
+
+void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
+               std::string_view commonName, std::int32_t startNumber,
+               const RenameOptions& options) {
+  if (list.Empty()) return;
+  BatchScope scope(fileSystem);
+
+  std::string prefix = TargetDirectory(list.At(0), options.separator);
+  prefix += commonName;
+  long lastIndex = static_cast<long>(list.Count()) - 1;
+  long index = 0;
+  std::int32_t number = startNumber;
+
+  std::string stem;
+  std::string newName;
+  while (index <= lastIndex) {
+    // A copy: the list may change under a reference while boxes are up.
+    const std::string entry = list.At(static_cast<std::size_t>(index));
+    std::string extension = Extension(entry, options.separator);
+    if (options.lowercaseExtension)
+      for (char& c : extension) c = AsciiLower(c);
+    stem = prefix;
+    stem += FormatNumber(number, options.width, options.letters);
+    newName = stem;
+    newName += extension;
+
+    if (!fileSystem.FileExists(entry)) {
+      if (!AskVanished(prompter, entry)) return;
+      list.Delete(static_cast<std::size_t>(index));
+      --lastIndex;
+      continue;
+    }
+
+    if (fileSystem.StemExists(stem)) {
+      if (EqualsIgnoreAsciiCase(newName, entry)) {
+        ++index;
+        number = Next(number);
+        continue;
+      }
+      const long found = FindEntryWithPrefix(list, stem, index);
+      if (found < 0) {
+        number = Next(number);
+        continue;
+      }
+      list.Insert(static_cast<std::size_t>(index),
+                  list.At(static_cast<std::size_t>(found)));
+      list.Delete(static_cast<std::size_t>(found) + 1);
+      ++index;
+      number = Next(number);
+      continue;
+    }
+
+    if (fileSystem.Move(entry, newName)) {
+      list.Replace(static_cast<std::size_t>(index), newName);
+    } else {
+      WarnRenameFailed(prompter, entry, newName);
+    }
+    ++index;
+    number = Next(number);
+  }
+}
+
+}  // namespace tavorin

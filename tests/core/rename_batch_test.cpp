@@ -1,0 +1,89 @@
+#include "tests/core/rename_batch_cases.h"
+
+#include "core/file_list.h"
+#include "core/rename_batch.h"
+#include "tests/fakes/scripted_prompter.h"
+
+namespace tavorin::testing {
+namespace {
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, RenameBatchTest, FakeSandbox);
+
+TEST(ConfirmRename, AsksYesOrCancel) {
+  struct Row {
+    const char* name;
+    Button answer;
+    bool expected;
+  } rows[] = {{"yes goes on", Button::Yes, true},
+              {"cancel stops", Button::Cancel, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScriptedPrompter prompter({row.answer});
+    EXPECT_EQ(ConfirmRename(prompter), row.expected);
+    ASSERT_EQ(prompter.Shown().size(), 1u);
+    const MessageArgs& box = prompter.Shown()[0];
+    EXPECT_EQ(box.type, MessageType::Confirmation);
+    EXPECT_EQ(box.title, "Confirm");
+    EXPECT_EQ(box.text, "Rename selected files ?");
+    EXPECT_EQ(box.buttons, (std::vector<Button>{Button::Yes, Button::Cancel}));
+    EXPECT_EQ(box.defaultButton, Button::Yes);
+    EXPECT_EQ(box.escapeButton, Button::Cancel);
+  }
+}
+
+TEST(PathPieces, SplitAtTheGivenSeparatorOnly) {
+  struct Row {
+    const char* name;
+    std::string entry;
+    char separator;
+    std::string directory;
+    std::string extension;
+  } rows[] = {
+      {"windows path", "C:\\Pics\\a.JPG", '\\', "C:\\Pics\\", "JPG"},
+      {"posix path", "/home/u/a.jpg", '/', "/home/u/", "jpg"},
+      {"dotted folder, no extension", "C:\\v1.d\\notes", '\\', "C:\\v1.d\\", ""},
+      {"bare name", "a.txt", '/', "", "txt"},
+      {"no dot at all", "x", '/', "", ""},
+      {"trailing separator is skipped", "/home/pics/", '/', "/home/", ""},
+      {"trailing dot is not the extension", "/p/a.b.", '/', "/p/", "b."},
+      {"hidden file is all extension", "/p/.profile", '/', "/p/", "profile"},
+      {"forward slash is a plain byte on windows", "C:\\a/b.c", '\\', "C:\\", "c"},
+      {"empty", "", '/', "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(TargetDirectory(row.entry, row.separator), row.directory);
+    const std::string extension = Extension(row.entry, row.separator);
+    EXPECT_EQ(extension.empty() ? "" : extension.substr(1), row.extension);
+  }
+}
+
+TEST(FindEntryWithPrefix, SearchesLaterEntriesWithFolding) {
+  FileList list;
+  list.Assign({"/p/PIC1.jpg", "/p/x.jpg", "/p/pic12.jpg", "/p/Pic1.png"});
+  EXPECT_EQ(FindEntryWithPrefix(list, "/p/pic1", -1), 0);
+  EXPECT_EQ(FindEntryWithPrefix(list, "/p/pic1", 0), 2);
+  EXPECT_EQ(FindEntryWithPrefix(list, "/p/pic1", 2), 3);
+  EXPECT_EQ(FindEntryWithPrefix(list, "/p/pic1", 3), -1);
+  EXPECT_EQ(FindEntryWithPrefix(list, "/q/", -1), -1);
+}
+
+TEST(RenameAll, ShowsEveryChangeOfTheList) {
+  FakeSandbox box;
+  box.MakeFile("x.jpg", "");
+  box.MakeFile("pic1.jpg", "");
+  FileList list;
+  list.Assign({box.Path("x.jpg"), box.Path("pic1.jpg")});
+  std::vector<FileListChange::Kind> seen;
+  list.SetObserver([&](const FileListChange& c) { seen.push_back(c.kind); });
+  ScriptedPrompter prompter;
+  RenameOptions options;
+  options.width = 1;
+  options.separator = '/';
+  RenameAll(list, box.Fs(), prompter, "pic", 1, options);
+  using K = FileListChange::Kind;
+  EXPECT_EQ(seen, (std::vector<K>{K::Inserted, K::Deleted, K::Replaced}));
+}
+
+}  // namespace
+}  // namespace tavorin::testing

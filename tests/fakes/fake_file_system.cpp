@@ -1,0 +1,79 @@
+#include "tests/fakes/fake_file_system.h"
+
+#include "core/ascii.h"
+
+namespace tavorin::testing {
+
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void FakeFileSystem::AddFile(const std::string& path, std::string content) {
+  entries_[path] = Entry{false, std::move(content)};
+}
+
+void FakeFileSystem::AddDirectory(const std::string& path) {
+  entries_[path] = Entry{true, {}};
+}
+
+void FakeFileSystem::Remove(const std::string& path) { entries_.erase(path); }
+
+std::string FakeFileSystem::Content(const std::string& path) const {
+  auto it = entries_.find(path);
+  return it == entries_.end() ? std::string() : it->second.content;
+}
+
+std::vector<std::string> FakeFileSystem::FilesIn(
+    const std::string& directory) const {
+  std::vector<std::string> names;
+  for (const auto& [path, entry] : entries_)
+    if (!entry.directory && DirectoryOf(path) == directory)
+      names.push_back(NameOf(path));
+  return names;
+}
+
+bool FakeFileSystem::FileExists(const std::string& path) {
+  auto it = entries_.find(path);
+  return it != entries_.end() && !it->second.directory;
+}
+
+bool FakeFileSystem::StemExists(const std::string& stem) {
+  const std::string directory = DirectoryOf(stem);
+  const std::string name = NameOf(stem);
+  for (const auto& [path, entry] : entries_) {
+    if (entry.directory || DirectoryOf(path) != directory) continue;
+    const std::string candidate = NameOf(path);
+    if (EqualsIgnoreAsciiCase(candidate, name)) return true;
+    if (candidate.size() > name.size() && candidate[name.size()] == '.' &&
+        StartsWithIgnoreAsciiCase(candidate, name))
+      return true;
+  }
+  return false;
+}
+
+bool FakeFileSystem::Move(const std::string& from, const std::string& to) {
+  if (beforeMove) beforeMove(from, to);
+  auto source = entries_.find(from);
+  if (source == entries_.end() || entries_.count(to) != 0) return false;
+  const std::string targetDirectory = DirectoryOf(to);
+  if (!targetDirectory.empty()) {
+    auto dir = entries_.find(targetDirectory);
+    if (dir == entries_.end() || !dir->second.directory) return false;
+  }
+  entries_[to] = source->second;
+  entries_.erase(from);
+  ++moves;
+  return true;
+}
+
+}  // namespace tavorin::testing
