@@ -1,0 +1,335 @@
+#include "ui/main_form.h"
+
+#include <algorithm>
+
+#include "core/ascii.h"
+#include "core/sequence_numbers.h"
+#include "settings/settings_store.h"
+
+namespace tavorin {
+
+namespace {
+
+struct NumberingCaptions {
+  const char* startNumber;
+  const char* widths[5];
+};
+
+constexpr NumberingCaptions kDigitCaptions = {
+    "Start renaming &From Number...",
+    {"1,2,3...", "01,02,03...", "001,002...", "0001,0002...", "00001,00002..."}};
+// "AAAAB2" is how the four-letter item has always read; stored habits
+// and screenshots in the help rely on these captions.
+constexpr NumberingCaptions kLetterCaptions = {
+    "Start renaming &From Letter...",
+    {"A,B,C...", "AA,AB,AC...", "AAA,AAB...", "AAAA,AAAB2...", "AAAAA,AAAAB..."}};
+
+}  // namespace
+
+void StagingList::SetSorted(bool sorted) {
+  sorted_ = sorted;
+  if (sorted_)
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const std::string& a, const std::string& b) {
+                       return LessIgnoreAsciiCase(a, b);
+                     });
+}
+
+void StagingList::Add(std::string item) {
+  if (!sorted_) {
+    items_.push_back(std::move(item));
+    return;
+  }
+  // After equal items, so equal names keep the order they came in.
+  auto at = std::upper_bound(items_.begin(), items_.end(), item,
+                             [](const std::string& a, const std::string& b) {
+                               return LessIgnoreAsciiCase(a, b);
+                             });
+  items_.insert(at, std::move(item));
+}
+
+void StagingList::AddAll(std::vector<std::string> items) {
+  const auto oldSize = static_cast<std::ptrdiff_t>(items_.size());
+  items_.insert(items_.end(), std::make_move_iterator(items.begin()),
+                std::make_move_iterator(items.end()));
+  if (!sorted_) return;
+  auto less = [](const std::string& a, const std::string& b) {
+    return LessIgnoreAsciiCase(a, b);
+  };
+  std::stable_sort(items_.begin() + oldSize, items_.end(), less);
+  std::inplace_merge(items_.begin(), items_.begin() + oldSize, items_.end(), less);
+}
+
+int Edit1WidthFor(int panel1Width, int edit1Left) {
+  return panel1Width - edit1Left - 4;
+}
+
+std::string StartDirectoryFrom(const std::string& workingDirectory, char separator) {
+  // A drive root ("C:\") or "/" already ends with its separator.
+  if (!workingDirectory.empty() && workingDirectory.back() == separator)
+    return workingDirectory;
+  return workingDirectory + separator;
+}
+
+TForm1::TForm1(FormView& view, Workspace& workspace, FileSystem& fileSystem,
+               SettingsHive& hive, char separator)
+    : view_(view),
+      workspace_(workspace),
+      fileSystem_(fileSystem),
+      hive_(hive),
+      separator_(separator) {
+  for (const MenuSpec& menu : MainMenu())
+    for (const MenuItemSpec& spec : menu.items)
+      if (MenuItemState* item = MutableItem(spec.command))
+        item->caption = std::string(spec.caption);
+  Askfor1.checked = true;
+  Memo1.SetObserver([this](const FileListChange& change) {
+    view_.FileListChanged(change);
+  });
+}
+
+void TForm1::FormCreate() {
+  startDirectory = StartDirectoryFrom(workspace_.CurrentDirectory(), separator_);
+  helpFile = startDirectory + kHelpFileName;
+  LoadSettings();
+  acceptsDrops = true;
+  startNumber = 1;
+  Changed();
+}
+
+void TForm1::FormResize(int panel1Width, int edit1Left) {
+  Edit1Width = Edit1WidthFor(panel1Width, edit1Left);
+}
+
+bool TForm1::FormCloseQuery() {
+  SaveSettings();
+  // Even when saving failed: the error has been shown, and a window that
+  // refuses to close traps the user.
+  return true;
+}
+
+void TForm1::Edit1Change(const std::string& text) {
+  Edit1Text = text;
+  commonName = text;
+}
+
+void TForm1::Edit1KeyPress(char key) {
+  if (key == '\r') RenameFilesClick();
+}
+
+void TForm1::Exit2Click() {
+  view_.Quit();
+  SaveSettings();
+}
+
+void TForm1::SelectFilesClick() {
+  OpenArgs args;
+  args.filter = "*.*";
+  args.defaultExt = "*.*";
+  const OpenResult result = view_.OpenFiles(args);
+  if (result.status == OpenResult::Status::TooMany) {
+    MessageArgs box;
+    box.type = MessageType::Warning;
+    box.title = "Warning";
+    box.text =
+        "Too many files were selected at once. Nothing has changed; please "
+        "select fewer files.";
+    box.buttons = {Button::OK};
+    view_.Ask(box);
+    return;
+  }
+  if (result.status != OpenResult::Status::Chosen) return;
+  ListBox1.Clear();
+  ListBox1.AddAll(result.paths);
+  FillFromStaging();
+}
+
+void TForm1::WMDropFiles(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  ListBox1.Clear();
+  ListBox1.AddAll(paths);
+  FillFromStaging();
+}
+
+void TForm1::FillFromStaging() {
+  Memo1.Assign(ListBox1.Items());
+  RenameFilesEnabled = !Memo1.Empty();
+  Changed();
+}
+
+void TForm1::RenameFilesClick() {
+  if (Askfor1.checked && !ConfirmRename(view_)) return;
+  RenameAll();
+}
+
+void TForm1::RenameAll() {
+  tavorin::RenameAll(Memo1, fileSystem_, view_, commonName, startNumber, Options());
+}
+
+void TForm1::Contents1Click() {
+  view_.ShowHelp(helpFile.empty() ? std::string(kHelpFileName) : helpFile, kHelpContext);
+}
+
+void TForm1::about1Click() { view_.ShowAbout(); }
+
+void TForm1::CheckWidth(MenuItemState& item) {
+  for (MenuItemState* width : {&N1231, &N0102031, &N0010021, &N000100021, &N000011})
+    width->checked = width == &item;
+  Changed();
+}
+
+void TForm1::N1231Click() { CheckWidth(N1231); }
+void TForm1::N0102031Click() { CheckWidth(N0102031); }
+void TForm1::N0010021Click() { CheckWidth(N0010021); }
+void TForm1::N000100021Click() { CheckWidth(N000100021); }
+void TForm1::N000011Click() { CheckWidth(N000011); }
+
+void TForm1::Startrenamingwith1Click() {
+  InputArgs args;
+  args.caption = "Number from";
+  const bool letters = uselettersinsteadofnumbers1.checked;
+  if (letters) {
+    args.prompt = "Starting number (in letters form A ,BA etc.)";
+    args.text = NumberToLetters(startNumber);
+  } else {
+    args.prompt = "Starting number";
+    args.text = std::to_string(startNumber);
+  }
+  const std::optional<std::string> typed = view_.InputText(args);
+  if (!typed) return;
+  startNumber = letters ? LettersToNumber(*typed) : LenientStrToInt(*typed, 1);
+}
+
+void TForm1::uselettersinsteadofnumbers1Click() {
+  uselettersinsteadofnumbers1.checked = !uselettersinsteadofnumbers1.checked;
+  ChangeSubMenuForNumbering();
+}
+
+void TForm1::sortbyname1Click() {
+  sortbyname1.checked = !sortbyname1.checked;
+  ListBox1.SetSorted(sortbyname1.checked);
+  Changed();
+}
+
+void TForm1::MakeLowercaseallnewInsertedFiles1Click() {
+  MakeLowercaseallnewInsertedFiles1.checked = !MakeLowercaseallnewInsertedFiles1.checked;
+  Changed();
+}
+
+void TForm1::Askfor1Click() {
+  Askfor1.checked = !Askfor1.checked;
+  Changed();
+}
+
+void TForm1::ChangeSubMenuForNumbering() {
+  const NumberingCaptions& captions =
+      uselettersinsteadofnumbers1.checked ? kLetterCaptions : kDigitCaptions;
+  Startrenamingwith1.caption = captions.startNumber;
+  MenuItemState* widths[] = {&N1231, &N0102031, &N0010021, &N000100021, &N000011};
+  for (int i = 0; i < 5; ++i) widths[i]->caption = captions.widths[i];
+  Changed();
+}
+
+void TForm1::LoadSettings() {
+  const LoadedOptions loaded = ReadOptions(hive_);
+  for (const std::string& error : loaded.errors) view_.ShowError(error);
+  const StoredOptions& o = loaded.options;
+  // A folder that is gone (or the empty text of a first run) leaves the
+  // working directory where it is.
+  if (!o.lastDir.empty()) workspace_.SetCurrentDirectory(o.lastDir);
+  sortbyname1.checked = o.sortByName;
+  ListBox1.SetSorted(o.sortByName);
+  MenuItemState* widths[] = {&N1231, &N0102031, &N0010021, &N000100021, &N000011};
+  widths[o.width - 1]->checked = true;
+  MakeLowercaseallnewInsertedFiles1.checked = o.lowercase;
+  Askfor1.checked = o.confirmation;
+  uselettersinsteadofnumbers1.checked = o.letters;
+  ChangeSubMenuForNumbering();
+}
+
+void TForm1::SaveSettings() {
+  StoredOptions o;
+  o.lastDir = workspace_.CurrentDirectory();
+  o.sortByName = sortbyname1.checked;
+  // Narrowest first, as the stored value has always been chosen.
+  o.width = N1231.checked        ? 1
+            : N0102031.checked   ? 2
+            : N0010021.checked   ? 3
+            : N000100021.checked ? 4
+            : N000011.checked    ? 5
+                                 : 1;
+  o.lowercase = MakeLowercaseallnewInsertedFiles1.checked;
+  o.letters = uselettersinsteadofnumbers1.checked;
+  o.confirmation = Askfor1.checked;
+  try {
+    WriteOptions(hive_, o);
+  } catch (const SettingsError& e) {
+    view_.ShowError(e.what());
+  }
+}
+
+int TForm1::NumberWidth() const {
+  // Widest first, as the formatter has always looked.
+  if (N000011.checked) return 5;
+  if (N000100021.checked) return 4;
+  if (N0010021.checked) return 3;
+  if (N0102031.checked) return 2;
+  return 1;
+}
+
+RenameOptions TForm1::Options() const {
+  RenameOptions options;
+  options.width = NumberWidth();
+  options.letters = uselettersinsteadofnumbers1.checked;
+  options.lowercaseExtension = MakeLowercaseallnewInsertedFiles1.checked;
+  options.separator = separator_;
+  return options;
+}
+
+MenuItemState* TForm1::MutableItem(CommandId command) {
+  switch (command) {
+    case CommandId::Width1: return &N1231;
+    case CommandId::Width2: return &N0102031;
+    case CommandId::Width3: return &N0010021;
+    case CommandId::Width4: return &N000100021;
+    case CommandId::Width5: return &N000011;
+    case CommandId::StartNumber: return &Startrenamingwith1;
+    case CommandId::Letters: return &uselettersinsteadofnumbers1;
+    case CommandId::SortByName: return &sortbyname1;
+    case CommandId::Lowercase: return &MakeLowercaseallnewInsertedFiles1;
+    case CommandId::Confirm: return &Askfor1;
+    default: return nullptr;
+  }
+}
+
+const MenuItemState* TForm1::Item(CommandId command) const {
+  return const_cast<TForm1*>(this)->MutableItem(command);
+}
+
+bool TForm1::Enabled(CommandId command) const {
+  if (command == CommandId::RenameFiles) return RenameFilesEnabled;
+  return true;
+}
+
+void TForm1::Execute(CommandId command) {
+  switch (command) {
+    case CommandId::SelectFiles: SelectFilesClick(); break;
+    case CommandId::RenameFiles: if (RenameFilesEnabled) RenameFilesClick(); break;
+    case CommandId::Exit: Exit2Click(); break;
+    case CommandId::Help: Contents1Click(); break;
+    case CommandId::About: about1Click(); break;
+    case CommandId::Width1: N1231Click(); break;
+    case CommandId::Width2: N0102031Click(); break;
+    case CommandId::Width3: N0010021Click(); break;
+    case CommandId::Width4: N000100021Click(); break;
+    case CommandId::Width5: N000011Click(); break;
+    case CommandId::StartNumber: Startrenamingwith1Click(); break;
+    case CommandId::Letters: uselettersinsteadofnumbers1Click(); break;
+    case CommandId::SortByName: sortbyname1Click(); break;
+    case CommandId::Lowercase: MakeLowercaseallnewInsertedFiles1Click(); break;
+    case CommandId::Confirm: Askfor1Click(); break;
+    case CommandId::None: break;
+  }
+}
+
+}  // namespace tavorin

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/file_list.h"
+#include "core/file_system.h"
+#include "core/rename_batch.h"
+#include "settings/settings_hive.h"
+#include "ui/commands.h"
+#include "ui/form_view.h"
+
+namespace tavorin {
+
+inline constexpr char kHelpFileName[] = "Tavorin.hlp";
+inline constexpr int kHelpContext = 1;
+
+struct MenuItemState {
+  std::string caption;
+  bool checked = false;
+  bool enabled = true;
+};
+
+// The hidden staging list every new selection passes through; sorted, it
+// keeps its items in case-insensitive order as they are added.
+class StagingList {
+ public:
+  bool Sorted() const { return sorted_; }
+  void SetSorted(bool sorted);
+  void Clear() { items_.clear(); }
+  void Add(std::string item);
+  const std::vector<std::string>& Items() const { return items_; }
+  // Adding one by one keeps a sorted list sorted; a whole selection is
+  // sorted in one go instead, which gives the same order.
+  void AddAll(std::vector<std::string> items);
+
+ private:
+  bool sorted_ = false;
+  std::vector<std::string> items_;
+};
+
+// The main window's logic, free of any toolkit: the state of its
+// components and one handler per event. A FormView mirrors the state on
+// screen and supplies the dialogs.
+class TForm1 {
+ public:
+  TForm1(FormView& view, Workspace& workspace, FileSystem& fileSystem,
+         SettingsHive& hive, char separator = kNativeSeparator);
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // Components whose state the view shows.
+  FileList Memo1;
+  StagingList ListBox1;
+  std::string Edit1Text;
+  int Edit1Width = 177;
+  MenuItemState N1231, N0102031, N0010021, N000100021, N000011;
+  MenuItemState Startrenamingwith1, uselettersinsteadofnumbers1, sortbyname1,
+      MakeLowercaseallnewInsertedFiles1, Askfor1;
+  bool RenameFilesEnabled = false;  // the toolbar button and RenameFiles1
+
+  // Program-wide values of one run.
+  std::string commonName;
+  std::int32_t startNumber = 0;
+  std::string startDirectory;
+  std::string helpFile;  // the window's own: start directory + Tavorin.hlp
+  bool acceptsDrops = false;
+
+  // Window events.
+  void FormCreate();
+  void FormResize(int panel1Width, int edit1Left = 104);
+  // Returns whether the window may close; it always may.
+  bool FormCloseQuery();
+  void Edit1Change(const std::string& text);
+  void Edit1KeyPress(char key);
+  void Exit2Click();
+
+  // Commands.
+  void SelectFilesClick();
+  void WMDropFiles(const std::vector<std::string>& paths);
+  void RenameFilesClick();
+  void RenameAll();
+  void Contents1Click();
+  void about1Click();
+
+  // Options menu.
+  void N1231Click();
+  void N0102031Click();
+  void N0010021Click();
+  void N000100021Click();
+  void N000011Click();
+  void Startrenamingwith1Click();
+  void uselettersinsteadofnumbers1Click();
+  void sortbyname1Click();
+  void MakeLowercaseallnewInsertedFiles1Click();
+  void Askfor1Click();
+  void ChangeSubMenuForNumbering();
+
+  void LoadSettings();
+  void SaveSettings();
+
+  // One entry for menus, toolbar and shortcuts alike.
+  void Execute(CommandId command);
+  // The item state of a command's menu item, or nullptr for plain commands.
+  const MenuItemState* Item(CommandId command) const;
+  bool Enabled(CommandId command) const;
+
+  int NumberWidth() const;
+  RenameOptions Options() const;
+
+ private:
+  MenuItemState* MutableItem(CommandId command);
+  void CheckWidth(MenuItemState& item);
+  void FillFromStaging();
+  void Changed() { view_.StateChanged(); }
+
+  FormView& view_;
+  Workspace& workspace_;
+  FileSystem& fileSystem_;
+  SettingsHive& hive_;
+  char separator_;
+};
+
+// Edit1 ends four pixels short of its panel's right edge.
+int Edit1WidthFor(int panel1Width, int edit1Left);
+
+// The working directory with one trailing separator.
+std::string StartDirectoryFrom(const std::string& workingDirectory, char separator);
+
+}  // namespace tavorin
