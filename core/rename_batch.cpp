@@ -136,8 +136,8 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
   std::string stem;
   std::string newName;
   while (index <= lastIndex) {
-    // A copy: the list may change under a reference while boxes are up.
-    const std::string entry = list.At(static_cast<std::size_t>(index));
+    // Every branch below stops using `entry` once it changes the list.
+    const std::string& entry = list.At(static_cast<std::size_t>(index));
     std::string extension = Extension(entry, options.separator);
     if (options.lowercaseExtension)
       for (char& c : extension) c = AsciiLower(c);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -36,11 +37,13 @@ class PosixFileSystem final : public FileSystem {
   class DirectoryIndex;
   using DirectoryId = std::pair<std::uint64_t, std::uint64_t>;  // dev, ino
 
-  DirectoryIndex* IndexFor(const std::string& directory, bool build);
+  DirectoryIndex* IndexFor(std::string_view spelling, bool build);
   bool MoveNoReplace(const std::string& from, const std::string& to);
 
   bool inBatch_ = false;
   bool noReplaceUnsupported_ = false;
+  std::string lastSpelling_;
+  DirectoryIndex* lastIndex_ = nullptr;
   // Several spellings of one directory ("a/b", "a/./b") share one index.
   std::unordered_map<std::string, DirectoryIndex*> bySpelling_;
   std::map<DirectoryId, std::unique_ptr<DirectoryIndex>> byId_;

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# One entry for a newcomer on Debian 12:
+#   scripts/dev.sh run    install what the program needs, build it, open it
+#   scripts/dev.sh test   install everything, build every program, pass every test
+# Other verbs: deps, bench.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+run_packages=(cmake ninja-build g++ file qt6-base-dev qt6-qpa-plugins libgl-dev)
+test_packages=(
+  "${run_packages[@]}"
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
+  wine wine64 xvfb xauth x11-utils imagemagick
+)
+
+install_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]} == 0)) && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+}
+
+check_win32_exe() {
+  local exe=build/win32/app/Tavorin.exe
+  [[ -f $exe ]] || { echo "no $exe"; return 1; }
+  file "$exe" | grep -q "PE32 executable (GUI) Intel 80386" || { file "$exe"; return 1; }
+  # A static runtime: only DLLs that every Windows has.
+  local foreign
+  foreign=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}' |
+    grep -vE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|advapi32|msvcrt|ole32|oleaut32|uxtheme)\.dll$' || true)
+  [[ -z $foreign ]] || { echo "Tavorin.exe needs: $foreign"; return 1; }
+  echo "Tavorin.exe: PE32 Intel 80386 GUI, no DLL beyond the system's"
+}
+
+case "${1:-}" in
+  deps)
+    install_packages "${test_packages[@]}"
+    ;;
+  run)
+    install_packages "${run_packages[@]}"
+    cmake --preset linux -DTAVORIN_TESTS=OFF -DTAVORIN_BENCH=OFF >/dev/null
+    cmake --build --preset linux --target tavorin
+    if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+      echo "Built build/linux/app/tavorin, but there is no display to open it on."
+      echo "Run it from a desktop session, or: xvfb-run -a build/linux/app/tavorin"
+      exit 0
+    fi
+    exec build/linux/app/tavorin
+    ;;
+  test)
+    install_packages "${test_packages[@]}"
+    build linux
+    ctest --preset linux -j2
+    build asan
+    ctest --preset asan -j2
+    if [[ -f platform/win32/CMakeLists.txt ]]; then
+      build win64
+      ctest --preset win64
+      build win32
+      check_win32_exe
+    fi
+    echo "All tests passed."
+    ;;
+  bench)
+    install_packages "${test_packages[@]}"
+    build linux
+    for b in build/linux/bench/*_bench; do "$b"; done
+    ;;
+  *)
+    echo "usage: scripts/dev.sh run|test|deps|bench" >&2
+    exit 2
+    ;;
+esac
