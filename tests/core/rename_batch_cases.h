@@ -119,6 +119,8 @@ TYPED_TEST_P(RenameBatchTest, NumbersTheListAndTheDisk) {
        {"nAAA.txt", "nAAB.txt"}, {"nAAA.txt", "nAAB.txt"}},
       {"negative start", {"a.txt", "b.txt", "c.txt"}, {"a.txt", "b.txt", "c.txt"}, "n", -1, 2, false, false,
        {"n-1.txt", "n00.txt", "n01.txt"}, {"n-1.txt", "n00.txt", "n01.txt"}},
+      {"numbers wrap past the largest", {"a.txt", "b.txt"}, {"a.txt", "b.txt"}, "n", 2147483647, 1,
+       false, false, {"n2147483647.txt", "n-2147483648.txt"}, {"n-2147483648.txt", "n2147483647.txt"}},
       {"no dot gives no extension", {"README"}, {"README"}, "doc", 1, 1, false, false,
        {"doc1"}, {"doc1"}},
       {"only the last dot counts", {"a.tar.gz"}, {"a.tar.gz"}, "t", 1, 1, false, false,
