@@ -106,6 +106,46 @@ void WarnRenameFailed(Prompter& prompter, const std::string& entry,
   prompter.Ask(args);
 }
 
+// Only an entry that begins with the target folder and the common name can
+// bear a stem. Remembering where the next such entry is lets a folder full
+// of numbers taken by other files cost one look per number instead of a
+// scan of the whole list per number.
+class OwnerSearch {
+ public:
+  OwnerSearch(const FileList& list, std::string prefix)
+      : list_(list), prefix_(std::move(prefix)) {}
+
+  // FindEntryWithPrefix(list, stem, index), for a stem that begins with the
+  // prefix.
+  long Find(std::string_view stem, long index) {
+    const long next = NextWithPrefix(index);
+    return next < 0 ? -1 : FindEntryWithPrefix(list_, stem, next - 1);
+  }
+  // The entry at `index` was deleted: later positions moved up by one.
+  void Deleted(long index) {
+    if (!valid_) return;
+    if (start_ > index) --start_;
+    if (found_ > index) --found_;
+  }
+  void Invalidate() { valid_ = false; }
+
+ private:
+  long NextWithPrefix(long index) {
+    const long from = index + 1;
+    if (valid_ && start_ <= from && (found_ < 0 || found_ >= from)) return found_;
+    start_ = from;
+    found_ = FindEntryWithPrefix(list_, prefix_, index);
+    valid_ = true;
+    return found_;
+  }
+
+  const FileList& list_;
+  const std::string prefix_;
+  bool valid_ = false;
+  long start_ = 0;   // the last scan looked at positions from here on
+  long found_ = -1;  // and found the first one with the prefix here
+};
+
 class BatchScope {
  public:
   explicit BatchScope(FileSystem& fileSystem) : fileSystem_(fileSystem) {
@@ -129,6 +169,7 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
 
   std::string prefix = TargetDirectory(list.At(0), options.separator);
   prefix += commonName;
+  OwnerSearch owners(list, prefix);
   long lastIndex = static_cast<long>(list.Count()) - 1;
   long index = 0;
   std::int32_t number = startNumber;
@@ -149,6 +190,7 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
     if (!fileSystem.FileExists(entry)) {
       if (!AskVanished(prompter, entry)) return;
       list.Delete(static_cast<std::size_t>(index));
+      owners.Deleted(index);
       --lastIndex;
       continue;
     }
@@ -159,7 +201,7 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
         number = Next(number);
         continue;
       }
-      const long found = FindEntryWithPrefix(list, stem, index);
+      const long found = owners.Find(stem, index);
       if (found < 0) {
         number = Next(number);
         continue;
@@ -167,6 +209,7 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
       list.Insert(static_cast<std::size_t>(index),
                   list.At(static_cast<std::size_t>(found)));
       list.Delete(static_cast<std::size_t>(found) + 1);
+      owners.Invalidate();
       ++index;
       number = Next(number);
       continue;
