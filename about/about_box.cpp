@@ -8,7 +8,7 @@ using K = AboutItem::Kind;
 using B = AboutItem::Bevel;
 
 constexpr AboutItem kItems[] = {
-    {"Panel2", K::Panel, 0, 0, kAboutClientWidth, kAboutClientHeight, "", "", B::Lowered,
+    {"Panel2", K::Panel, 0, 0, kAboutClientWidth, kAboutClientHeight, "", "", B::LoweredInRaisedOut,
      false, false, true},
     {"Panel1", K::Panel, 8, 8, 201, 121, "", "Panel2", B::RaisedInLoweredOut, false, false,
      true},

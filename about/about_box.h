@@ -8,7 +8,9 @@ namespace tavorin {
 // What the About box shows, as one table that every toolkit draws from.
 struct AboutItem {
   enum class Kind { Panel, Image, Label, AddressBox };
-  enum class Bevel { None, Lowered, Raised, RaisedInLoweredOut };
+  // A panel's outer bevel is raised unless it is set otherwise, so a panel
+  // with only its inner bevel lowered still has a raised edge around it.
+  enum class Bevel { None, Lowered, Raised, RaisedInLoweredOut, LoweredInRaisedOut };
   std::string_view component;
   Kind kind;
   int left, top, width, height;  // in the parent's client area; 0 = natural size

@@ -83,7 +83,7 @@ EnsurePrefix() {
     local marker=$prefix/.tavorin-ready
     # Rebuilt when Wine is upgraded or this script sets a prefix up differently.
     local version
-    version="$("$wineLoader" --version 2>/dev/null 9>&-) layout 2"
+    version="$("$wineLoader" --version 2>/dev/null 9>&-) layout 3"
     if [[ -f $marker && $(<"$marker") == "$version" ]]; then
         return 0
     fi
@@ -111,6 +111,11 @@ EnsurePrefix() {
     # Xvfb has no window manager: let Wine draw title bars and frames itself,
     # so screenshots show windows as Windows would.
     timeout 60 "$wineLoader" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
+        </dev/null >>"$prefix.init.log" 2>&1 9>&-
+    # Nor hand windows to a window manager: a managed window that is hidden
+    # waits two seconds for the manager's answer, and every closed dialog
+    # of a window test would.
+    timeout 60 "$wineLoader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
         </dev/null >>"$prefix.init.log" 2>&1 9>&-
     # The registry reaches disk only when the server shuts down.
     timeout 60 "$wineServer" -w 9>&- >/dev/null 2>&1 || StopServer

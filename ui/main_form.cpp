@@ -1,6 +1,8 @@
 #include "ui/main_form.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "core/ascii.h"
 #include "core/sequence_numbers.h"
@@ -48,6 +50,52 @@ void StagingList::Add(std::string item) {
   items_.insert(at, std::move(item));
 }
 
+namespace {
+
+// The order of std::stable_sort with LessIgnoreAsciiCase, made cheap for a
+// drop of 100,000 paths from one folder. Comparisons start after the prefix
+// all names share (the folder), and the next eight folded bytes of each name
+// sit packed beside its index, so most comparisons touch no string at all.
+void StableSortIgnoreAsciiCase(std::vector<std::string>::iterator first,
+                               std::vector<std::string>::iterator last) {
+  const auto count = static_cast<std::size_t>(last - first);
+  if (count < 2) return;
+  auto at = [&](std::size_t i) -> std::string& { return first[static_cast<std::ptrdiff_t>(i)]; };
+  std::size_t shared = at(0).size();
+  for (std::size_t n = 1; n < count && shared > 0; ++n) {
+    const std::string& item = at(n);
+    std::size_t i = 0;
+    while (i < shared && i < item.size() && AsciiLower(at(0)[i]) == AsciiLower(item[i])) ++i;
+    shared = i;
+  }
+  struct Key {
+    std::uint64_t head;  // big-endian, so it orders as the bytes do
+    std::size_t index;
+  };
+  std::vector<Key> keys(count);
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::string& item = at(n);
+    std::uint64_t head = 0;
+    for (std::size_t k = shared; k < shared + 8; ++k)
+      head = head << 8 | (k < item.size() ? static_cast<unsigned char>(AsciiLower(item[k])) : 0u);
+    keys[n] = {head, n};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const std::string_view x = std::string_view(at(a.index)).substr(shared);
+    const std::string_view y = std::string_view(at(b.index)).substr(shared);
+    if (LessIgnoreAsciiCase(x, y)) return true;
+    if (LessIgnoreAsciiCase(y, x)) return false;
+    return a.index < b.index;
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(count);
+  for (const Key& key : keys) sorted.push_back(std::move(at(key.index)));
+  std::move(sorted.begin(), sorted.end(), first);
+}
+
+}  // namespace
+
 void StagingList::AddAll(std::vector<std::string> items) {
   const auto oldSize = static_cast<std::ptrdiff_t>(items_.size());
   items_.insert(items_.end(), std::make_move_iterator(items.begin()),
@@ -56,7 +104,7 @@ void StagingList::AddAll(std::vector<std::string> items) {
   auto less = [](const std::string& a, const std::string& b) {
     return LessIgnoreAsciiCase(a, b);
   };
-  std::stable_sort(items_.begin() + oldSize, items_.end(), less);
+  StableSortIgnoreAsciiCase(items_.begin() + oldSize, items_.end());
   std::inplace_merge(items_.begin(), items_.begin() + oldSize, items_.end(), less);
 }
 

@@ -131,9 +131,12 @@ TYPED_TEST_P(RenameBatchTest, NumbersTheListAndTheDisk) {
        {"t1.gz"}, {"t1.gz"}},
       {"dot in a folder name is no extension", {"v1.d/notes"}, {"v1.d/notes"}, "n", 1, 1, false, false,
        {"v1.d/n1"}, {}},
+#ifndef _WIN32
+      // Windows names cannot hold "?"; tests/win32 checks what happens there.
       {"stem with pattern characters is literal",
        {"pX1.jpg", "a.jpg"}, {"a.jpg"}, "p?", 1, 1, false, false,
        {"p?1.jpg"}, {"p?1.jpg", "pX1.jpg"}},
+#endif
       {"another name with the stem as prefix does not count",
        {"pic1x.jpg", "a.jpg"}, {"a.jpg"}, "pic", 1, 1, false, false,
        {"pic1.jpg"}, {"pic1.jpg", "pic1x.jpg"}},

@@ -1,0 +1,30 @@
+// The Windows program's entry: the application object's title and help file,
+// the main window, the hidden About box, and the message loop.
+
+#include "platform/win32/about_box_win32.h"
+#include "platform/win32/file_system_win32.h"
+#include "platform/win32/main_window_win32.h"
+#include "platform/win32/settings_hive_win32.h"
+#include "platform/win32/workspace_win32.h"
+#include "ui/form_layout.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  INITCOMMONCONTROLSEX controls = {};
+  controls.dwSize = sizeof(controls);
+  controls.dwICC = ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&controls);
+
+  tavorin::ApplicationInfo application;
+  application.title = tavorin::kApplicationTitle;
+  application.helpFile = tavorin::kHelpFileName;
+
+  tavorin::Win32FileSystem fileSystem;
+  tavorin::Win32Workspace workspace;
+  tavorin::Win32RegistryHive hive;
+  tavorin::Win32MainWindow form1(instance, application, fileSystem, workspace, hive);
+  if (!form1.Create()) return 1;
+  tavorin::Win32AboutBox aboutBox(instance);
+  if (aboutBox.Create(form1.Handle())) form1.SetAboutBox(&aboutBox);
+  form1.Show(showCommand);
+  return tavorin::RunMessageLoop(form1);
+}

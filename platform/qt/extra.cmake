@@ -1,0 +1,13 @@
+# The help page, the About box's icon and where an installed program finds
+# its help. Included by this folder's CMakeLists.txt after tavorin_qt exists.
+include(GNUInstallDirs)
+
+target_sources(tavorin_qt PRIVATE ${CMAKE_CURRENT_LIST_DIR}/about_qt.qrc)
+target_compile_definitions(tavorin_qt PRIVATE
+  TAVORIN_HELP_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/tavorin")
+
+# The viewer looks beside the executable, so a build runs with its help
+# from the build folder; configure_file copies again whenever the page changes.
+set(TAVORIN_HELP_PAGE ${TAVORIN_ROOT}/resources/help/Tavorin.html)
+configure_file(${TAVORIN_HELP_PAGE} ${CMAKE_BINARY_DIR}/app/Tavorin.html COPYONLY)
+install(FILES ${TAVORIN_HELP_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/tavorin)

@@ -1,0 +1,500 @@
+#include "platform/qt/main_window_qt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QSysInfo>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <string_view>
+
+#include "core/ascii.h"
+#include "platform/qt/dialogs_qt.h"
+#include "platform/qt/file_list_view_qt.h"
+#include "platform/qt/help_viewer_qt.h"
+#include "platform/qt/text_qt.h"
+#include "ui/form_layout.h"
+
+// Resources live in the static Qt library; naming them here keeps the
+// linker from dropping them.
+static void InitTavorinResources() { Q_INIT_RESOURCE(tavorin_qt); }
+
+namespace tavorin {
+
+namespace {
+
+constexpr char kUriListType[] = "text/uri-list";
+
+// The toolbar strip's images by index: choose files, rename, exit, help.
+constexpr const char* kToolImages[] = {"select_files", "rename", "exit", "help"};
+
+QIcon ToolIcon(int image) {
+  QIcon icon;
+  const QString name = QString::fromLatin1(kToolImages[image]);
+  icon.addFile(QStringLiteral(":/icons/%1.png").arg(name));
+  icon.addFile(QStringLiteral(":/icons/%1_32.png").arg(name));
+  return icon;
+}
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const char* size : {"16", "32", "48", "256"})
+    icon.addFile(QStringLiteral(":/icons/app_%1.png").arg(QLatin1String(size)));
+  return icon;
+}
+
+// An etched line: a shadow with a highlight below or right of it.
+void DrawEtchedLine(QPainter& painter, const QPalette& palette, QPoint from, QPoint to,
+                    QPoint offset) {
+  painter.setPen(palette.color(QPalette::Dark));
+  painter.drawLine(from, to);
+  painter.setPen(palette.color(QPalette::Light));
+  painter.drawLine(from + offset, to + offset);
+}
+
+// A strip whose top edge is etched, as a toolbar's top border and a
+// top-line bevel are.
+class TopEdge : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    DrawEtchedLine(painter, palette(), {0, 0}, {width() - 1, 0}, {0, 1});
+  }
+};
+
+// The gap between toolbar buttons, with its etched upright line.
+class ToolSeparator : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const int x = width() / 2 - 1;
+    DrawEtchedLine(painter, palette(), {x, 2}, {x, height() - 3}, {1, 0});
+  }
+};
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The path of a file URI as bytes, or nothing when the URI names no file on
+// this machine. Decoded by hand: %XX becomes the byte XX whatever it
+// encodes, and bytes a sender left unencoded stay as they came.
+std::optional<std::string> LocalPath(std::string_view uri, std::string_view hostName) {
+  constexpr std::string_view kScheme = "file:";
+  if (!StartsWithIgnoreAsciiCase(uri, kScheme)) return std::nullopt;
+  uri.remove_prefix(kScheme.size());
+  if (uri.substr(0, 2) == "//") {
+    uri.remove_prefix(2);
+    const std::size_t slash = uri.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view host = uri.substr(0, slash);
+    if (!host.empty() && !EqualsIgnoreAsciiCase(host, "localhost") &&
+        !EqualsIgnoreAsciiCase(host, hostName))
+      return std::nullopt;
+    uri.remove_prefix(slash);
+  }
+  if (uri.empty() || uri.front() != '/') return std::nullopt;
+  uri = uri.substr(0, uri.find_first_of("?#"));
+  std::string path;
+  path.reserve(uri.size());
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    if (uri[i] == '%' && i + 2 < uri.size()) {
+      const int high = HexValue(uri[i + 1]);
+      const int low = HexValue(uri[i + 2]);
+      if (high >= 0 && low >= 0) {
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    path += uri[i];
+  }
+  // The Windows program takes a dropped name up to its first NUL.
+  path.resize(std::min(path.size(), path.find('\0')));
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+QFont Form1Font() {
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                    QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                    QStringLiteral("DejaVu Sans")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(kForm1FontPixels);
+  return font;
+}
+
+std::vector<std::string> DroppedPaths(const QMimeData& mime) {
+  std::vector<std::string> paths;
+  const QByteArray list = mime.data(QString::fromLatin1(kUriListType));
+  const QByteArray hostName = QSysInfo::machineHostName().toUtf8();
+  const std::string_view text(list.constData(), static_cast<std::size_t>(list.size()));
+  const std::string_view host(hostName.constData(), static_cast<std::size_t>(hostName.size()));
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(begin, end - begin);
+    begin = end + 1;
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    if (std::optional<std::string> path = LocalPath(line, host)) paths.push_back(std::move(*path));
+  }
+  return paths;
+}
+
+QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, SettingsHive& hive,
+                           QWidget* parent)
+    : QMainWindow(parent), form_(*this, workspace, fileSystem, hive) {
+  InitTavorinResources();
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromLatin1(kForm1Caption));
+  setWindowIcon(ProgramIcon());
+  setFont(Form1Font());
+  // Menus and dialogs are windows of their own; they take the form's font too.
+  setAttribute(Qt::WA_WindowPropagation);
+  setAcceptDrops(true);
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(BuildToolBar(central));
+  auto* bevel1 = new TopEdge(central);
+  bevel1->setObjectName(QStringLiteral("Bevel1"));
+  bevel1->setFixedHeight(kBevel1Height);
+  layout->addWidget(bevel1);
+  layout->addWidget(BuildPanel1(central));
+
+  auto* panel2 = new QWidget(central);
+  panel2->setObjectName(QStringLiteral("Panel2"));
+  auto* panel2Layout = new QVBoxLayout(panel2);
+  panel2Layout->setContentsMargins(0, 0, 0, 0);
+  memo1_ = new QtFileListView(panel2);
+  memo1_->setObjectName(QStringLiteral("Memo1"));
+  memo1_->SetList(&form_.Memo1);
+  panel2Layout->addWidget(memo1_);
+  layout->addWidget(panel2, 1);
+  setCentralWidget(central);
+
+  BuildMenus();
+  setTabOrder(edit1_, memo1_);
+  edit1_->setFocus();
+
+  move(kForm1Bounds.left, kForm1Bounds.top);
+  resize(kForm1Bounds.width, kForm1Bounds.height);
+  StateChanged();
+}
+
+QtMainWindow::~QtMainWindow() {
+  // TForm1 goes before the widgets do; the list view must not read its
+  // list in between.
+  form_.Memo1.SetObserver(nullptr);
+  memo1_->SetList(nullptr);
+}
+
+void QtMainWindow::Create() {
+  Run([this] { form_.FormCreate(); });
+}
+
+QWidget* QtMainWindow::BuildToolBar(QWidget* parent) {
+  auto* bar = new TopEdge(parent);
+  bar->setObjectName(QStringLiteral("ToolBar1"));
+  bar->setFixedHeight(kToolBar1Height);
+  auto* row = new QHBoxLayout(bar);
+  // The etched edge takes the two pixels above the buttons.
+  row->setContentsMargins(0, kToolBar1Height - kToolButtonHeight, 0, 0);
+  row->setSpacing(0);
+  for (const ToolButtonSpec& entry : ToolbarButtons()) {
+    const QString name = qt::ToQString(entry.component);
+    if (entry.image < 0) {
+      auto* gap = new ToolSeparator(bar);
+      gap->setObjectName(name);
+      gap->setFixedSize(kToolSeparatorWidth, kToolButtonHeight);
+      row->addWidget(gap);
+      continue;
+    }
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(qt::ToQString(entry.caption));
+    button->setToolTip(qt::ToQString(entry.hint));
+    button->setIcon(ToolIcon(entry.image));
+    button->setIconSize({kToolImageSize, kToolImageSize});
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(kToolButtonWidth, kToolButtonHeight);
+    const CommandId command = entry.command;
+    connect(button, &QToolButton::clicked, this,
+            [this, command] { Run([this, command] { form_.Execute(command); }); });
+    toolButtons_[command] = button;
+    row->addWidget(button);
+  }
+  row->addStretch();
+  return bar;
+}
+
+QWidget* QtMainWindow::BuildPanel1(QWidget* parent) {
+  // Made inside its parent, so the label measures itself in the form's font.
+  panel1_ = new QWidget(parent);
+  panel1_->setObjectName(QStringLiteral("Panel1"));
+  panel1_->setFixedHeight(kPanel1Height);
+  label1_ = new QLabel(QString::fromLatin1(kLabel1Caption), panel1_);
+  label1_->setObjectName(QStringLiteral("Label1"));
+  label1_->move(kLabel1Left, kLabel1Top);
+  label1_->adjustSize();
+  edit1_ = new QLineEdit(panel1_);
+  edit1_->setObjectName(QStringLiteral("Edit1"));
+  edit1_->setToolTip(QString::fromLatin1(kEdit1Hint));
+  // Drops belong to the window, not to the box's text.
+  edit1_->setAcceptDrops(false);
+  edit1_->setGeometry(kEdit1Bounds.left, kEdit1Bounds.top, kEdit1Bounds.width,
+                      kEdit1Bounds.height);
+  edit1_->installEventFilter(this);
+  connect(edit1_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    Run([this, bytes = qt::ToBytes(text)] { form_.Edit1Change(bytes); });
+  });
+  panel1_->installEventFilter(this);
+  return panel1_;
+}
+
+void QtMainWindow::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  for (const MenuSpec& menu : MainMenu()) {
+    std::vector<QMenu*> open{bar->addMenu(qt::ToQString(menu.caption))};
+    for (const MenuItemSpec& entry : menu.items) {
+      const QString name = qt::ToQString(entry.component);
+      switch (entry.kind) {
+        case MenuItemKind::Separator:
+          open.back()->addSeparator()->setObjectName(name);
+          break;
+        case MenuItemKind::SubmenuBegin: {
+          QMenu* submenu = open.back()->addMenu(qt::ToQString(entry.caption));
+          submenu->setObjectName(name);
+          submenu->menuAction()->setObjectName(name);
+          open.push_back(submenu);
+          break;
+        }
+        case MenuItemKind::SubmenuEnd:
+          open.pop_back();
+          break;
+        case MenuItemKind::Command: {
+          QAction* action = open.back()->addAction(qt::ToQString(entry.caption));
+          action->setObjectName(name);
+          action->setCheckable(entry.checkable);
+          if (!entry.shortcut.empty())
+            action->setShortcut(QKeySequence(qt::ToQString(entry.shortcut)));
+          const CommandId command = entry.command;
+          connect(action, &QAction::triggered, this,
+                  [this, command] { Run([this, command] { form_.Execute(command); }); });
+          menuItems_[command] = action;
+          break;
+        }
+      }
+    }
+  }
+}
+
+QAction* QtMainWindow::MenuItem(CommandId command) const {
+  auto it = menuItems_.find(command);
+  return it == menuItems_.end() ? nullptr : it->second;
+}
+
+QToolButton* QtMainWindow::ToolButton(CommandId command) const {
+  auto it = toolButtons_.find(command);
+  return it == toolButtons_.end() ? nullptr : it->second;
+}
+
+void QtMainWindow::Run(const std::function<void()>& handler) {
+  ++depth_;
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+  if (--depth_ > 0) return;
+  if (memo1_->HasPendingChanges()) memo1_->Flush();
+  StateChanged();
+  if (quitRequested_ && !quitIssued_) {
+    quitIssued_ = true;
+    if (quitHandler_)
+      quitHandler_();
+    else
+      QCoreApplication::exit(0);
+  }
+}
+
+void QtMainWindow::StateChanged() {
+  for (const auto& [command, action] : menuItems_) {
+    if (const MenuItemState* item = form_.Item(command)) {
+      action->setText(qt::ToQString(item->caption));
+      action->setChecked(item->checked);
+      action->setEnabled(item->enabled);
+    } else {
+      action->setEnabled(form_.Enabled(command));
+    }
+  }
+  for (const auto& [command, button] : toolButtons_) button->setEnabled(form_.Enabled(command));
+}
+
+void QtMainWindow::FileListChanged(const FileListChange& change) {
+  if (memo1_) memo1_->ListChanged(change);
+}
+
+Button QtMainWindow::Ask(const MessageArgs& args) {
+  // The list shows where the batch stands while the question is up.
+  if (memo1_->HasPendingChanges()) memo1_->Flush();
+  if (prompter_) return prompter_->Ask(args);
+  QtMessageBox box(args, this);
+  return box.Run();
+}
+
+std::optional<std::string> QtMainWindow::InputText(const InputArgs& args) {
+  if (inputHandler_) return inputHandler_(args);
+  QtInputBox box(args, this);
+  return box.Run();
+}
+
+OpenResult QtMainWindow::OpenFiles(const OpenArgs& args) {
+  if (openHandler_) return openHandler_(args);
+  return qt::ChooseFiles(this, args);
+}
+
+void QtMainWindow::ShowError(const std::string& message) {
+  MessageArgs args;
+  args.type = MessageType::Error;
+  args.title = kApplicationTitle;
+  args.text = message;
+  args.buttons = {Button::OK};
+  Ask(args);
+}
+
+void QtMainWindow::ShowHelp(const std::string& helpFile, int context) {
+  if (helpHandler_)
+    helpHandler_(helpFile, context);
+  else
+    ShowHelpViewer(this, helpFile, context);
+}
+
+void QtMainWindow::ShowAbout() {
+  if (aboutHandler_) aboutHandler_();
+}
+
+void QtMainWindow::Quit() {
+  // Run ends the loop once the handler that asked has returned; ending it
+  // here would also end the loop of any box the handler still shows.
+  quitRequested_ = true;
+}
+
+void QtMainWindow::closeEvent(QCloseEvent* event) {
+  bool mayClose = true;
+  Run([&] {
+    mayClose = form_.FormCloseQuery();
+    // Closing Form1 ends the program even while the help window is open.
+    if (mayClose) quitRequested_ = true;
+  });
+  if (mayClose)
+    event->accept();
+  else
+    event->ignore();
+}
+
+bool QtMainWindow::AcceptsDrag(const QMimeData* mime) const {
+  return form_.acceptsDrops && mime && mime->hasFormat(QString::fromLatin1(kUriListType));
+}
+
+void QtMainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!AcceptsDrag(event->mimeData())) return event->ignore();
+  // Always a copy: a file manager told "moved" might delete its originals.
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void QtMainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!AcceptsDrag(event->mimeData())) return event->ignore();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void QtMainWindow::dropEvent(QDropEvent* event) {
+  if (!AcceptsDrag(event->mimeData())) return event->ignore();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  const std::vector<std::string> paths = DroppedPaths(*event->mimeData());
+  Run([this, &paths] { form_.WMDropFiles(paths); });
+}
+
+void QtMainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  FitOuterSize();
+}
+
+void QtMainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  FitOuterSize();
+}
+
+void QtMainWindow::FitOuterSize() {
+  // The designed size counts the frame and the title bar, which only the
+  // window manager knows, and only once the window is up.
+  if (outerSizeFitted_ || !isVisible()) return;
+  const QSize outer = frameGeometry().size();
+  const QSize inner = geometry().size();
+  const int frameWidth = outer.width() - inner.width();
+  const int frameHeight = outer.height() - inner.height();
+  if (frameWidth <= 0 && frameHeight <= 0) return;
+  outerSizeFitted_ = true;
+  resize(kForm1Bounds.width - frameWidth, kForm1Bounds.height - frameHeight);
+}
+
+void QtMainWindow::FollowEdit1Width() {
+  form_.FormResize(panel1_->width(), kEdit1Bounds.left);
+  edit1_->setGeometry(kEdit1Bounds.left, kEdit1Bounds.top, std::max(0, form_.Edit1Width),
+                      kEdit1Bounds.height);
+}
+
+bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == panel1_ && event->type() == QEvent::Resize) {
+    FollowEdit1Width();
+  } else if (watched == edit1_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    char typed = 0;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+      typed = '\r';
+    else if (key->text().size() == 1 && key->text().at(0).unicode() < 128)
+      typed = static_cast<char>(key->text().at(0).unicode());
+    if (typed != 0) Run([this, typed] { form_.Edit1KeyPress(typed); });
+    // Not consumed: the box still gets the key.
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace tavorin

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QFont>
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/file_system.h"
+#include "settings/settings_hive.h"
+#include "ui/commands.h"
+#include "ui/form_view.h"
+#include "ui/main_form.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QToolButton;
+
+namespace tavorin {
+
+class QtFileListView;
+
+// The font the window was laid out for: "MS Sans Serif" at 8 points, or
+// the nearest sans face this desktop has.
+QFont Form1Font();
+
+// The paths of a text/uri-list drop as bytes. The URIs are decoded by hand
+// from their raw bytes, because a QString on the way would turn a name that
+// is not UTF-8 into replacement characters. Items that are not local files
+// are skipped.
+std::vector<std::string> DroppedPaths(const QMimeData& mime);
+
+// Form1: the Qt face of TForm1. It owns the widgets, passes every event to
+// the TForm1 handler of the same name and mirrors TForm1's state. It is
+// also TForm1's view, so message boxes, the input box and the Open dialog
+// open from here.
+class QtMainWindow : public QMainWindow, public FormView {
+  Q_OBJECT
+
+ public:
+  QtMainWindow(Workspace& workspace, FileSystem& fileSystem, SettingsHive& hive,
+               QWidget* parent = nullptr);
+  ~QtMainWindow() override;
+
+  TForm1& Form() { return form_; }
+  // Runs FormCreate, as the window's creation does.
+  void Create();
+
+  // Seams for what opens windows of its own. Each left empty uses the
+  // real dialog; tests answer through them.
+  void SetPrompter(Prompter* prompter) { prompter_ = prompter; }
+  void SetInputHandler(std::function<std::optional<std::string>(const InputArgs&)> handler) {
+    inputHandler_ = std::move(handler);
+  }
+  void SetOpenHandler(std::function<OpenResult(const OpenArgs&)> handler) {
+    openHandler_ = std::move(handler);
+  }
+  void SetHelpHandler(std::function<void(const std::string&, int)> handler) {
+    helpHandler_ = std::move(handler);
+  }
+  void SetAboutHandler(std::function<void()> handler) { aboutHandler_ = std::move(handler); }
+  // What ends the program after Exit or the close box; the application's
+  // loop by default.
+  void SetQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+
+  bool QuitRequested() const { return quitRequested_; }
+
+  // Widgets by component name, for tests and the benchmark.
+  QLineEdit* Edit1() const { return edit1_; }
+  QtFileListView* Memo1() const { return memo1_; }
+  QWidget* Panel1() const { return panel1_; }
+  QAction* MenuItem(CommandId command) const;
+  QToolButton* ToolButton(CommandId command) const;
+
+  // FormView.
+  Button Ask(const MessageArgs& args) override;
+  void StateChanged() override;
+  void FileListChanged(const FileListChange& change) override;
+  std::optional<std::string> InputText(const InputArgs& args) override;
+  OpenResult OpenFiles(const OpenArgs& args) override;
+  void ShowError(const std::string& message) override;
+  void ShowHelp(const std::string& helpFile, int context) override;
+  void ShowAbout() override;
+  void Quit() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Every event reaches TForm1 through here: an error no handler caught
+  // shows in the standard error box and the program goes on, and the list
+  // shows its final state once the outermost handler is done.
+  void Run(const std::function<void()>& handler);
+  void BuildMenus();
+  QWidget* BuildToolBar(QWidget* parent);
+  QWidget* BuildPanel1(QWidget* parent);
+  void FollowEdit1Width();
+  void FitOuterSize();
+  bool AcceptsDrag(const QMimeData* mime) const;
+
+  TForm1 form_;
+  Prompter* prompter_ = nullptr;
+  std::function<std::optional<std::string>(const InputArgs&)> inputHandler_;
+  std::function<OpenResult(const OpenArgs&)> openHandler_;
+  std::function<void(const std::string&, int)> helpHandler_;
+  std::function<void()> aboutHandler_;
+  std::function<void()> quitHandler_;
+
+  QWidget* panel1_ = nullptr;
+  QLabel* label1_ = nullptr;
+  QLineEdit* edit1_ = nullptr;
+  QtFileListView* memo1_ = nullptr;
+  std::map<CommandId, QAction*> menuItems_;
+  std::map<CommandId, QToolButton*> toolButtons_;
+
+  int depth_ = 0;
+  bool quitRequested_ = false;
+  bool quitIssued_ = false;
+  bool outerSizeFitted_ = false;
+};
+
+}  // namespace tavorin

@@ -1,0 +1,640 @@
+#include "platform/win32/main_window_win32.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <cstring>
+#include <exception>
+
+#include "platform/win32/about_box_win32.h"
+#include "platform/win32/dialogs_win32.h"
+#include "platform/win32/help_win32.h"
+#include "platform/win32/resource_ids.h"
+#include "ui/form_layout.h"
+
+namespace tavorin {
+
+namespace {
+
+constexpr char kMainClass[] = "TForm1";
+constexpr int kCommandBase = 100;
+constexpr int kToolbarId = 10;
+constexpr int kEdit1Id = 11;
+constexpr int kMemo1Id = 12;
+constexpr COLORREF kGlyphBackground = RGB(255, 0, 255);
+
+HICON LoadProgramIcon(HINSTANCE instance, int size) {
+  return static_cast<HICON>(
+      LoadImageA(instance, MAKEINTRESOURCEA(IDI_TAVORIN), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+// One 16 x 16 glyph cut from a 32-bit strip with straight alpha, as an icon:
+// icons are the one kind of image whose alpha every image list draws alike.
+HICON GlyphIcon(HBITMAP strip, int index, int size) {
+  DIBSECTION section = {};
+  if (GetObjectA(strip, sizeof(section), &section) != sizeof(section) ||
+      section.dsBm.bmBitsPixel != 32 || section.dsBm.bmBits == nullptr)
+    return nullptr;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = size;
+  info.bmiHeader.biHeight = -size;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (color == nullptr) return nullptr;
+  const auto* source = static_cast<const std::uint32_t*>(section.dsBm.bmBits);
+  auto* target = static_cast<std::uint32_t*>(bits);
+  const int stride = section.dsBm.bmWidthBytes / 4;
+  const bool bottomUp = section.dsBmih.biHeight > 0;
+  for (int y = 0; y < size && y < section.dsBm.bmHeight; ++y) {
+    const int sourceRow = bottomUp ? section.dsBm.bmHeight - 1 - y : y;
+    for (int x = 0; x < size; ++x)
+      target[y * size + x] = source[sourceRow * stride + index * size + x];
+  }
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+  ICONINFO icon = {};
+  icon.fIcon = TRUE;
+  icon.hbmColor = color;
+  icon.hbmMask = mask;
+  HICON result = CreateIconIndirect(&icon);
+  DeleteObject(color);
+  DeleteObject(mask);
+  return result;
+}
+
+HIMAGELIST LoadToolbarImages(HINSTANCE instance, int size, int count) {
+  // The strip with alpha where it loads, the magenta-keyed one otherwise.
+  if (auto* strip = static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(IDB_TOOLBAR32),
+                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))) {
+    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, count, 0);
+    bool complete = list != nullptr;
+    for (int i = 0; complete && i < count; ++i) {
+      HICON icon = GlyphIcon(strip, i, size);
+      complete = icon != nullptr && ImageList_AddIcon(list, icon) == i;
+      if (icon != nullptr) DestroyIcon(icon);
+    }
+    DeleteObject(strip);
+    if (complete) return list;
+    if (list != nullptr) ImageList_Destroy(list);
+  }
+  auto* strip = static_cast<HBITMAP>(
+      LoadImageA(instance, MAKEINTRESOURCEA(IDB_TOOLBAR), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (strip == nullptr) return nullptr;
+  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, count, 0);
+  if (list != nullptr) ImageList_AddMasked(list, strip, kGlyphBackground);
+  DeleteObject(strip);
+  return list;
+}
+
+std::string MenuText(std::string_view caption, std::string_view shortcut) {
+  std::string text(caption);
+  if (!shortcut.empty()) {
+    text += '\t';
+    text += shortcut;
+  }
+  return text;
+}
+
+std::string WindowText(HWND window) {
+  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Releases a drop handle however the handler ends.
+class DropRelease {
+ public:
+  explicit DropRelease(HDROP drop) : drop_(drop) {}
+  ~DropRelease() { DragFinish(drop_); }
+  DropRelease(const DropRelease&) = delete;
+  DropRelease& operator=(const DropRelease&) = delete;
+
+ private:
+  HDROP drop_;
+};
+
+}  // namespace
+
+int Win32MainWindow::CommandControlId(CommandId command) {
+  return kCommandBase + static_cast<int>(command);
+}
+
+Win32MainWindow::Win32MainWindow(HINSTANCE instance, const ApplicationInfo& application,
+                                 FileSystem& fileSystem, Workspace& workspace, SettingsHive& hive)
+    : instance_(instance),
+      application_(application),
+      form_(*this, workspace, fileSystem, hive, '\\') {}
+
+Win32MainWindow::~Win32MainWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);
+  if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
+  if (images_ != nullptr) ImageList_Destroy(images_);
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+bool Win32MainWindow::Create() {
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  if (!GetClassInfoExA(instance_, kMainClass, &windowClass)) {
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = LoadProgramIcon(instance_, GetSystemMetrics(SM_CXICON));
+    windowClass.hIconSm = LoadProgramIcon(instance_, GetSystemMetrics(SM_CXSMICON));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kMainClass;
+    if (!RegisterClassExA(&windowClass)) return false;
+  }
+  HDC screen = GetDC(nullptr);
+  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  font_ = CreateFontA(-Scale(kForm1FontPixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      DEFAULT_PITCH | FF_SWISS, "MS Shell Dlg");
+
+  BuildMenu();
+  // Placed where it was designed, not where the system would cascade it.
+  window_ = CreateWindowExA(0, kMainClass, kForm1Caption,
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, kForm1Bounds.left,
+                            kForm1Bounds.top, Scale(kForm1Bounds.width),
+                            Scale(kForm1Bounds.height), nullptr, menu_, instance_, this);
+  if (window_ == nullptr) return false;
+  CreateControls();
+  ACCEL help = {FVIRTKEY, VK_F1, static_cast<WORD>(CommandControlId(CommandId::Help))};
+  accelerators_ = CreateAcceleratorTableA(&help, 1);
+  LayOut();
+
+  Run([this] { form_.FormCreate(); });
+  if (form_.acceptsDrops) DragAcceptFiles(window_, TRUE);
+  StateChanged();
+  return true;
+}
+
+void Win32MainWindow::Show(int showCommand) {
+  ShowWindow(window_, showCommand);
+  UpdateWindow(window_);
+  SetFocus(edit1_);
+}
+
+void Win32MainWindow::BuildMenu() {
+  menu_ = CreateMenu();
+  for (const MenuSpec& spec : MainMenu()) {
+    HMENU popup = CreatePopupMenu();
+    HMENU target = popup;
+    for (const MenuItemSpec& item : spec.items) {
+      switch (item.kind) {
+        case MenuItemKind::Separator:
+          AppendMenuA(target, MF_SEPARATOR, 0, nullptr);
+          break;
+        case MenuItemKind::SubmenuBegin: {
+          HMENU submenu = CreatePopupMenu();
+          AppendMenuA(target, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu),
+                      std::string(item.caption).c_str());
+          target = submenu;
+          break;
+        }
+        case MenuItemKind::SubmenuEnd:
+          target = popup;
+          break;
+        case MenuItemKind::Command:
+          AppendMenuA(target, MF_STRING, static_cast<UINT_PTR>(CommandControlId(item.command)),
+                      MenuText(item.caption, item.shortcut).c_str());
+          break;
+      }
+    }
+    AppendMenuA(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
+                std::string(spec.caption).c_str());
+  }
+}
+
+void Win32MainWindow::BuildToolbar() {
+  toolbar_ = CreateWindowExA(
+      0, TOOLBARCLASSNAMEA, nullptr,
+      WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE |
+          CCS_NOPARENTALIGN,
+      0, 0, 0, Scale(kToolBar1Height), window_, reinterpret_cast<HMENU>(kToolbarId), instance_,
+      nullptr);
+  SendMessageA(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessageA(toolbar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  const int imageSize = Scale(kToolImageSize);
+  images_ = LoadToolbarImages(instance_, imageSize, 4);
+  SendMessageA(toolbar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(imageSize, imageSize));
+  SendMessageA(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
+
+  std::vector<TBBUTTON> buttons;
+  std::vector<std::string> captions;
+  captions.reserve(ToolbarButtons().size());
+  for (const ToolButtonSpec& spec : ToolbarButtons()) {
+    TBBUTTON button = {};
+    if (spec.image < 0) {
+      button.iBitmap = Scale(kToolSeparatorWidth);
+      button.fsStyle = BTNS_SEP;
+    } else {
+      captions.emplace_back(spec.caption);
+      button.iBitmap = spec.image;
+      button.idCommand = CommandControlId(spec.command);
+      button.fsState = TBSTATE_ENABLED;
+      button.fsStyle = BTNS_BUTTON;
+      button.iString = reinterpret_cast<INT_PTR>(captions.back().c_str());
+    }
+    buttons.push_back(button);
+  }
+  SendMessageA(toolbar_, TB_ADDBUTTONSA, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+  const int width = Scale(kToolButtonWidth);
+  SendMessageA(toolbar_, TB_SETBUTTONWIDTH, 0, MAKELPARAM(width, width));
+  SendMessageA(toolbar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(width, Scale(kToolButtonHeight)));
+}
+
+void Win32MainWindow::CreateControls() {
+  BuildToolbar();
+
+  label1_ = CreateWindowExA(0, "STATIC", kLabel1Caption, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                            0, 0, 0, 0, window_, nullptr, instance_, nullptr);
+  edit1_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0, 0,
+                           window_, reinterpret_cast<HMENU>(kEdit1Id), instance_, nullptr);
+  // One entry per line, never wrapped: a long path scrolls sideways.
+  memo1_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_LEFT |
+                               ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
+                               ES_NOHIDESEL,
+                           0, 0, 0, 0, window_, reinterpret_cast<HMENU>(kMemo1Id), instance_, nullptr);
+  // No limit on what the program itself puts in: a list of 100,000 paths.
+  SendMessageA(memo1_, EM_SETLIMITTEXT, 0, 0);
+  for (HWND control : {label1_, edit1_, memo1_})
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SetWindowSubclass(edit1_, Edit1Proc, 1, reinterpret_cast<DWORD_PTR>(this));
+
+  tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                             nullptr, instance_, nullptr);
+  TOOLINFOA tool = {};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(edit1_);
+  tool.lpszText = const_cast<char*>(kEdit1Hint);
+  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void Win32MainWindow::LayOut() {
+  if (toolbar_ == nullptr) return;
+  RECT client;
+  GetClientRect(window_, &client);
+  const int width = client.right;
+  const int panel1Top = Scale(kToolBar1Height + kBevel1Height);
+  const int panel2Top = panel1Top + Scale(kPanel1Height);
+  SetWindowPos(toolbar_, nullptr, 0, 0, width, Scale(kToolBar1Height), SWP_NOZORDER);
+
+  HDC dc = GetDC(label1_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  SIZE label = {};
+  GetTextExtentPoint32A(dc, kLabel1Caption, static_cast<int>(std::strlen(kLabel1Caption)), &label);
+  SelectObject(dc, old);
+  ReleaseDC(label1_, dc);
+  SetWindowPos(label1_, nullptr, Scale(kLabel1Left), panel1Top + Scale(kLabel1Top), label.cx,
+               label.cy, SWP_NOZORDER);
+
+  const int edit1Left = Scale(kEdit1Bounds.left);
+  form_.FormResize(width, edit1Left);
+  SetWindowPos(edit1_, nullptr, edit1Left, panel1Top + Scale(kEdit1Bounds.top),
+               std::max(0, form_.Edit1Width), Scale(kEdit1Bounds.height), SWP_NOZORDER);
+  // Inside Panel2's one-pixel bevel.
+  SetWindowPos(memo1_, nullptr, 1, panel2Top + 1, std::max(0, width - 2),
+               std::max(0, static_cast<int>(client.bottom) - panel2Top - 2), SWP_NOZORDER);
+}
+
+void Win32MainWindow::Paint(HDC dc) {
+  RECT client;
+  GetClientRect(window_, &client);
+  const int bevelTop = Scale(kToolBar1Height);
+  const int panel1Top = Scale(kToolBar1Height + kBevel1Height);
+  const int panel2Top = panel1Top + Scale(kPanel1Height);
+  RECT bevel = {0, bevelTop, client.right, bevelTop + 2};
+  DrawEdge(dc, &bevel, EDGE_ETCHED, BF_TOP);
+  RECT panel1 = {0, panel1Top, client.right, panel2Top};
+  DrawEdge(dc, &panel1, BDR_RAISEDINNER, BF_RECT);
+  RECT panel2 = {0, panel2Top, client.right, client.bottom};
+  DrawEdge(dc, &panel2, BDR_RAISEDINNER, BF_RECT);
+}
+
+template <typename F>
+void Win32MainWindow::Run(F&& handler) {
+  ++handlerDepth_;
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    // No exception may unwind through the system's window procedures.
+    ShowError(e.what());
+  }
+  --handlerDepth_;
+  if (handlerDepth_ > 0) return;
+  if (listDirty_) RefreshFileList();
+  if (quitRequested_ && !quitPosted_) {
+    quitPosted_ = true;
+    PostQuitMessage(0);
+  }
+}
+
+void Win32MainWindow::DropFiles(HDROP drop) {
+  DropRelease release(drop);
+  Run([&] {
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    if (count == 0) return;
+    std::vector<std::string> paths;
+    paths.reserve(count);
+    for (UINT i = 0; i < count; ++i) {
+      char buffer[MAX_PATH];
+      UINT length = 0;
+      std::string path;
+      // MAX_PATH characters hold every path the shell drops in a legacy code
+      // page; in UTF-8 a long non-ASCII path takes more bytes than that, and
+      // a cut path would name some other file.
+      const UINT needed = DragQueryFileA(drop, i, nullptr, 0);
+      if (needed < MAX_PATH) {
+        length = DragQueryFileA(drop, i, buffer, MAX_PATH);
+        if (length > 0) path.assign(buffer, strnlen(buffer, MAX_PATH));
+      } else {
+        std::vector<char> large(needed + 1, '\0');
+        length = DragQueryFileA(drop, i, large.data(), needed + 1);
+        if (length > 0) path.assign(large.data(), strnlen(large.data(), large.size()));
+      }
+      if (length > 0 && !path.empty()) paths.push_back(std::move(path));
+    }
+    form_.WMDropFiles(paths);
+  });
+}
+
+void Win32MainWindow::RefreshFileList() {
+  const auto started = std::chrono::steady_clock::now();
+  const auto& entries = form_.Memo1.Entries();
+  std::size_t size = 0;
+  for (const std::string& entry : entries) size += entry.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += entries[i];
+  }
+  // Keep the user's place in the list while it is rewritten under them.
+  const auto firstLine = SendMessageA(memo1_, EM_GETFIRSTVISIBLELINE, 0, 0);
+  SendMessageA(memo1_, WM_SETREDRAW, FALSE, 0);
+  SetWindowTextA(memo1_, text.c_str());
+  if (firstLine > 0) SendMessageA(memo1_, EM_LINESCROLL, 0, firstLine);
+  SendMessageA(memo1_, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(memo1_, nullptr, nullptr,
+               RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  listDirty_ = false;
+  ++fileListRefreshes_;
+  lastRefresh_ = std::chrono::steady_clock::now();
+  // A huge list takes a while to set; never spend most of a batch on it.
+  refreshGap_ = std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(50),
+                                                              2 * (lastRefresh_ - started));
+}
+
+void Win32MainWindow::OnToolTip(NMHDR* header) {
+  for (const ToolButtonSpec& spec : ToolbarButtons()) {
+    if (spec.image < 0 || CommandControlId(spec.command) != static_cast<int>(header->idFrom))
+      continue;
+    if (header->code == TTN_GETDISPINFOA) {
+      auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
+      info->hinst = nullptr;
+      info->lpszText = const_cast<char*>(spec.hint.data());  // the table's texts end in NUL
+    } else {
+      auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+      MultiByteToWideChar(CP_ACP, 0, spec.hint.data(), static_cast<int>(spec.hint.size()),
+                          info->szText, static_cast<int>(std::size(info->szText)) - 1);
+      info->szText[std::min<std::size_t>(spec.hint.size(), std::size(info->szText) - 1)] = L'\0';
+      info->lpszText = info->szText;
+    }
+    return;
+  }
+}
+
+bool Win32MainWindow::PreTranslateMessage(MSG& message) {
+  if (window_ == nullptr || (message.hwnd != window_ && !IsChild(window_, message.hwnd)))
+    return false;
+  if (accelerators_ != nullptr && TranslateAcceleratorA(window_, accelerators_, &message))
+    return true;
+  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
+      (message.hwnd == edit1_ || message.hwnd == memo1_)) {
+    // Edit1 comes first in the tab order and Memo1 after it; there is
+    // nothing else to tab to.
+    HWND next = message.hwnd == edit1_ ? memo1_ : edit1_;
+    SetFocus(next);
+    if (next == edit1_) SendMessageA(edit1_, EM_SETSEL, 0, -1);
+    return true;
+  }
+  return false;
+}
+
+LRESULT CALLBACK Win32MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (self == nullptr || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32MainWindow::Edit1Proc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR data) {
+  auto* self = reinterpret_cast<Win32MainWindow*>(data);
+  if (message == WM_CHAR) {
+    const char key = static_cast<char>(wParam);
+    self->Run([self, key] { self->form_.Edit1KeyPress(key); });
+    // The key goes on as usual; a single-line edit has no use for Enter
+    // except a beep, so that one ends here.
+    if (key == '\r') return 0;
+  } else if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(edit, Edit1Proc, 1);
+  }
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      LayOut();
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window_, &paint);
+      Paint(dc);
+      EndPaint(window_, &paint);
+      return 0;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (reinterpret_cast<HWND>(lParam) == edit1_) {
+        if (HIWORD(wParam) == EN_CHANGE) {
+          const std::string text = WindowText(edit1_);
+          Run([&] { form_.Edit1Change(text); });
+        }
+        return 0;
+      }
+      if (lParam != 0 && reinterpret_cast<HWND>(lParam) != toolbar_) break;
+      const int command = id - kCommandBase;
+      if (command > static_cast<int>(CommandId::None) &&
+          command <= static_cast<int>(CommandId::Confirm)) {
+        Run([&] { form_.Execute(static_cast<CommandId>(command)); });
+        return 0;
+      }
+      break;
+    }
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->code == TTN_GETDISPINFOA || header->code == TTN_GETDISPINFOW) {
+        OnToolTip(header);
+        return 0;
+      }
+      break;
+    }
+    case WM_DROPFILES:
+      DropFiles(reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      if (reinterpret_cast<HWND>(lParam) == memo1_) {
+        // Read-only, but a list to read: the window colour, not grey.
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window_, focus)) lastFocus_ = focus;
+      } else if (HIWORD(wParam) == 0) {
+        SetFocus(lastFocus_ != nullptr ? lastFocus_ : edit1_);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      SetFocus(lastFocus_ != nullptr ? lastFocus_ : edit1_);
+      return 0;
+    case WM_CLOSE: {
+      bool mayClose = true;
+      Run([&] { mayClose = form_.FormCloseQuery(); });
+      if (mayClose) DestroyWindow(window_);
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      window_ = nullptr;
+      break;
+  }
+  return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+Button Win32MainWindow::Ask(const MessageArgs& args) {
+  // The box appears over the list as the batch has left it so far.
+  if (listDirty_) RefreshFileList();
+  if (hooks_.prompter != nullptr) return hooks_.prompter->Ask(args);
+  return ShowMessageDialog(window_, args);
+}
+
+void Win32MainWindow::StateChanged() {
+  if (menu_ == nullptr) return;
+  for (const MenuSpec& spec : MainMenu()) {
+    for (const MenuItemSpec& item : spec.items) {
+      if (item.kind != MenuItemKind::Command) continue;
+      const UINT id = static_cast<UINT>(CommandControlId(item.command));
+      const MenuItemState* state = form_.Item(item.command);
+      const bool enabled = form_.Enabled(item.command) && (state == nullptr || state->enabled);
+      MENUITEMINFOA info = {};
+      info.cbSize = sizeof(info);
+      info.fMask = MIIM_STATE;
+      info.fState = (enabled ? MFS_ENABLED : MFS_DISABLED) |
+                    (state != nullptr && state->checked ? MFS_CHECKED : MFS_UNCHECKED);
+      std::string text;
+      if (state != nullptr) {
+        text = MenuText(state->caption, item.shortcut);
+        info.fMask |= MIIM_STRING;
+        info.dwTypeData = text.data();
+      }
+      SetMenuItemInfoA(menu_, id, FALSE, &info);
+    }
+  }
+  if (toolbar_ != nullptr)
+    for (const ToolButtonSpec& spec : ToolbarButtons())
+      if (spec.image >= 0)
+        SendMessageA(toolbar_, TB_ENABLEBUTTON, static_cast<WPARAM>(CommandControlId(spec.command)),
+                     MAKELPARAM(form_.Enabled(spec.command) ? TRUE : FALSE, 0));
+}
+
+void Win32MainWindow::FileListChanged(const FileListChange&) {
+  listDirty_ = true;
+  if (handlerDepth_ == 0 || std::chrono::steady_clock::now() - lastRefresh_ >= refreshGap_)
+    RefreshFileList();
+}
+
+std::optional<std::string> Win32MainWindow::InputText(const InputArgs& args) {
+  if (hooks_.input) return hooks_.input(args);
+  return ShowInputBox(window_, args);
+}
+
+OpenResult Win32MainWindow::OpenFiles(const OpenArgs& args) {
+  if (hooks_.open) return hooks_.open(args);
+  return ShowOpenDialog(window_, args);
+}
+
+void Win32MainWindow::ShowError(const std::string& message) {
+  // The application's error box: its title, a stop sign, one OK.
+  MessageArgs box;
+  box.type = MessageType::Error;
+  box.title = application_.title;
+  box.text = message;
+  box.buttons = {Button::OK};
+  box.defaultButton = Button::OK;
+  box.escapeButton = Button::OK;
+  Ask(box);
+}
+
+void Win32MainWindow::ShowHelp(const std::string& helpFile, int context) {
+  if (hooks_.help) {
+    hooks_.help(helpFile, context);
+    return;
+  }
+  // The window's own file, or the application's when the window has none.
+  ShowWinHelp(window_, helpFile.empty() ? application_.helpFile : helpFile, context);
+}
+
+void Win32MainWindow::ShowAbout() {
+  if (aboutBox_ != nullptr) aboutBox_->Show();
+}
+
+void Win32MainWindow::Quit() {
+  quitRequested_ = true;
+  // Inside a handler the loop ends once it returns, so that an error box the
+  // handler still shows gets its own loop to run in.
+  if (handlerDepth_ == 0 && !quitPosted_) {
+    quitPosted_ = true;
+    PostQuitMessage(0);
+  }
+}
+
+int RunMessageLoop(Win32MainWindow& window) {
+  MSG message;
+  for (;;) {
+    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    if (window.PreTranslateMessage(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
+}
+
+}  // namespace tavorin

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_api.h"
+#include "ui/main_form.h"
+
+namespace tavorin {
+
+class Win32AboutBox;
+
+// What the program entry sets on the application object.
+struct ApplicationInfo {
+  std::string title = "Tavorin";
+  std::string helpFile = "Tavorin.hlp";
+};
+
+// The main window on plain Win32: it owns the controls, mirrors TForm1's
+// state onto them and routes every event into one TForm1 handler.
+class Win32MainWindow final : public FormView {
+ public:
+  // Stand-ins for the modal parts, so a test can drive the real window
+  // without anyone at the keyboard. Unset members use the real dialogs.
+  struct TestHooks {
+    Prompter* prompter = nullptr;
+    std::function<std::optional<std::string>(const InputArgs&)> input;
+    std::function<OpenResult(const OpenArgs&)> open;
+    std::function<void(const std::string& helpFile, int context)> help;
+  };
+
+  Win32MainWindow(HINSTANCE instance, const ApplicationInfo& application, FileSystem& fileSystem,
+                  Workspace& workspace, SettingsHive& hive);
+  ~Win32MainWindow() override;
+  Win32MainWindow(const Win32MainWindow&) = delete;
+  Win32MainWindow& operator=(const Win32MainWindow&) = delete;
+
+  // Creates the window and its controls, runs FormCreate and, when that got
+  // so far, registers the window as a drop target. The window stays hidden.
+  bool Create();
+  void Show(int showCommand);
+  void SetAboutBox(Win32AboutBox* aboutBox) { aboutBox_ = aboutBox; }
+  void SetTestHooks(TestHooks hooks) { hooks_ = std::move(hooks); }
+
+  // Keyboard handling that has to see a message before it is dispatched:
+  // the F1 accelerator and Tab between the two fields.
+  bool PreTranslateMessage(MSG& message);
+
+  TForm1& Form() { return form_; }
+  HWND Handle() const { return window_; }
+  HWND Toolbar() const { return toolbar_; }
+  HWND Edit1() const { return edit1_; }
+  HWND Memo1() const { return memo1_; }
+  HMENU Menu() const { return menu_; }
+  // The menu and toolbar ID of a command.
+  static int CommandControlId(CommandId command);
+  // How often the list control has been rewritten; a big batch must not
+  // rewrite it per entry.
+  int FileListRefreshes() const { return fileListRefreshes_; }
+
+  // FormView.
+  Button Ask(const MessageArgs& args) override;
+  void StateChanged() override;
+  void FileListChanged(const FileListChange& change) override;
+  std::optional<std::string> InputText(const InputArgs& args) override;
+  OpenResult OpenFiles(const OpenArgs& args) override;
+  void ShowError(const std::string& message) override;
+  void ShowHelp(const std::string& helpFile, int context) override;
+  void ShowAbout() override;
+  void Quit() override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK Edit1Proc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR id, DWORD_PTR self);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Runs one TForm1 handler. The file list shown catches up when the
+  // outermost handler returns, and so does a requested quit.
+  template <typename F>
+  void Run(F&& handler);
+
+  void CreateControls();
+  void BuildMenu();
+  void BuildToolbar();
+  void LayOut();
+  void Paint(HDC dc);
+  void DropFiles(HDROP drop);
+  void RefreshFileList();
+  void OnToolTip(NMHDR* header);
+  int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+
+  HINSTANCE instance_;
+  ApplicationInfo application_;
+  TForm1 form_;
+  TestHooks hooks_;
+  Win32AboutBox* aboutBox_ = nullptr;
+
+  HWND window_ = nullptr;
+  HWND toolbar_ = nullptr;
+  HWND label1_ = nullptr;
+  HWND edit1_ = nullptr;
+  HWND memo1_ = nullptr;
+  HWND tooltip_ = nullptr;
+  HWND lastFocus_ = nullptr;
+  HMENU menu_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  HFONT font_ = nullptr;
+  HIMAGELIST images_ = nullptr;
+  int dpi_ = 96;
+
+  int handlerDepth_ = 0;
+  bool quitRequested_ = false;
+  bool quitPosted_ = false;
+  bool settingEdit1_ = false;
+
+  // The file list is the truth; the edit control shows it at most every
+  // refreshGap_ while a handler is busy, and always once it has returned.
+  bool listDirty_ = false;
+  int fileListRefreshes_ = 0;
+  std::chrono::steady_clock::time_point lastRefresh_{};
+  std::chrono::steady_clock::duration refreshGap_ = std::chrono::milliseconds(50);
+};
+
+// The application's message loop; returns the exit code of WM_QUIT.
+int RunMessageLoop(Win32MainWindow& window);
+
+}  // namespace tavorin

@@ -1,0 +1,96 @@
+// The About box on screen: a press where a part is visible hides it or not,
+// and turning to another window hides it.
+#include "platform/qt/about_box_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+
+#include "tests/about/qt_app.h"
+
+namespace tavorin {
+namespace {
+
+class QtAboutBoxTest : public ::testing::Test {
+ protected:
+  void Show() {
+    box_.ShowBox();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box_));
+  }
+
+  QApplication& app_ = testing::TestApp();
+  TAboutBox logic_;
+  QtAboutBox box_{logic_};
+};
+
+TEST_F(QtAboutBoxTest, IsABorderlessBoxCentredOnTheScreen) {
+  EXPECT_FALSE(box_.isVisible()) << "made hidden";
+  Show();
+  EXPECT_TRUE(logic_.Visible());
+  EXPECT_TRUE(box_.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(box_.size(), QSize(218, 138));
+  const QRect screen = box_.screen()->geometry();
+  EXPECT_LE((box_.frameGeometry().center() - screen.center()).manhattanLength(), 1);
+  EXPECT_FALSE(box_.isModal());
+}
+
+// Each press lands on the screen where the part shows, so whatever lies
+// on top there gets it, as under a real mouse.
+TEST_F(QtAboutBoxTest, APressHidesItOnlyOnTheNamedParts) {
+  struct Row {
+    const char* component;
+    QPoint at;  // in the component; null for its centre
+    bool hides;
+  };
+  const Row rows[] = {
+      {"Panel2", {3, 3}, true},  {"Panel1", {100, 116}, true}, {"ProgramIcon", {}, true},
+      {"Label5", {}, true},      {"Label8", {}, true},         {"NoticeLabel", {}, true},
+      {"Label6", {0, 8}, false},  // the strip of shadow its twin leaves free
+      {"Label1", {}, false},      // "Freeware"
+      {"EmailEdit", {}, false},  {"Edit1", {}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.component);
+    Show();
+    QWidget* part = box_.Component(row.component);
+    ASSERT_NE(part, nullptr);
+    const QPoint at = row.at.isNull() ? part->rect().center() : row.at;
+    ASSERT_EQ(box_.childAt(part->mapTo(&box_, at)), part) << "another part lies on top there";
+    QTest::mousePress(part, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(part, Qt::LeftButton, {}, at);
+    EXPECT_EQ(box_.isVisible(), !row.hides);
+    EXPECT_EQ(logic_.Visible(), !row.hides);
+  }
+}
+
+TEST_F(QtAboutBoxTest, AnAddressBoxTakesFocusAndItsTextCanBeSelected) {
+  Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
+  auto* address = qobject_cast<QLineEdit*>(box_.Component("EmailEdit"));
+  ASSERT_NE(address, nullptr);
+  QTest::mouseDClick(address, Qt::LeftButton, {}, address->rect().center());
+  EXPECT_TRUE(address->hasFocus());
+  EXPECT_TRUE(address->hasSelectedText());
+  EXPECT_TRUE(address->isReadOnly());
+  EXPECT_EQ(address->focusPolicy(), Qt::ClickFocus) << "no tab stop";
+  EXPECT_TRUE(box_.isVisible());
+}
+
+TEST_F(QtAboutBoxTest, TurningToAnotherWindowHidesIt) {
+  QWidget mainWindow;
+  mainWindow.resize(200, 100);
+  mainWindow.show();
+  Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
+  mainWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+  EXPECT_FALSE(box_.isVisible());
+  EXPECT_FALSE(logic_.Visible());
+  Show();
+  EXPECT_TRUE(box_.isVisible()) << "shown again with the same content";
+}
+
+}  // namespace
+}  // namespace tavorin

@@ -1,0 +1,649 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "platform/posix/file_system_posix.h"
+#include "platform/qt/dialogs_qt.h"
+#include "platform/qt/file_list_view_qt.h"
+#include "platform/qt/main_window_qt.h"
+#include "tests/fakes/fake_view.h"
+#include "tests/fakes/memory_hive.h"
+#include "tests/fakes/scripted_prompter.h"
+#include "tests/qt/qt_test_app.h"
+
+namespace tavorin::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Runs `answer` on the first modal dialog that comes up, from inside its
+// own event loop. A dialog of the wrong kind is closed, so no test hangs.
+template <typename Dialog>
+void WhenDialogOpens(std::function<void(Dialog*)> answer) {
+  auto* poll = new QTimer;
+  auto polls = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, polls, answer] {
+    QWidget* open = QApplication::activeModalWidget();
+    if (!open || !open->isVisible()) {
+      if (++*polls > 400) {
+        ADD_FAILURE() << "no dialog came up";
+        poll->deleteLater();
+        poll->stop();
+      }
+      return;
+    }
+    poll->stop();
+    poll->deleteLater();
+    auto* dialog = qobject_cast<Dialog*>(open);
+    if (!dialog) {
+      ADD_FAILURE() << "unexpected dialog " << open->metaObject()->className();
+      open->close();
+      return;
+    }
+    answer(dialog);
+  });
+  poll->start(5);
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class Form1Window : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(); }
+
+  // A fresh folder and a freshly created window in it; rows of a table each
+  // start here.
+  void Start() {
+    TestApplication();
+    window.reset();
+    folder = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(folder->isValid());
+    root = folder->path().toStdString();
+    workspace = std::make_unique<FakeWorkspace>(root);
+    hive = MemoryHive();
+    prompter = ScriptedPrompter();
+    helpRequests.clear();
+    aboutShown = 0;
+    quits = 0;
+    window = std::make_unique<QtMainWindow>(*workspace, fileSystem, hive);
+    window->SetPrompter(&prompter);
+    window->SetHelpHandler([this](const std::string& file, int context) {
+      helpRequests.emplace_back(file, context);
+    });
+    window->SetAboutHandler([this] { ++aboutShown; });
+    window->SetQuitHandler([this] { ++quits; });
+    window->Create();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  void TearDown() override { window.reset(); }
+
+  void MakeFile(const std::string& name, const std::string& content = {}) {
+    std::ofstream(root + "/" + name, std::ios::binary) << content;
+  }
+
+  std::vector<std::string> FilesOnDisk() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  void Choose(std::vector<std::string> paths) {
+    window->SetOpenHandler([paths](const OpenArgs&) {
+      OpenResult result;
+      result.status = OpenResult::Status::Chosen;
+      result.paths = paths;
+      return result;
+    });
+    window->MenuItem(CommandId::SelectFiles)->trigger();
+  }
+
+  TForm1& Form() { return window->Form(); }
+
+  std::unique_ptr<QTemporaryDir> folder;
+  std::string root;
+  std::unique_ptr<FakeWorkspace> workspace;
+  PosixFileSystem fileSystem;
+  MemoryHive hive;
+  ScriptedPrompter prompter;
+  std::unique_ptr<QtMainWindow> window;
+  std::vector<std::pair<std::string, int>> helpRequests;
+  int aboutShown = 0;
+  int quits = 0;
+};
+
+// --- The window as designed ----------------------------------------------------
+
+TEST_F(Form1Window, SitsAndMeasuresAsDesigned) {
+  EXPECT_EQ(window->windowTitle(), "Tavorin");
+  // Headless there is no frame, so the outer size is the window's own.
+  EXPECT_EQ(window->frameGeometry(), QRect(154, 113, 324, 308));
+  EXPECT_EQ(window->font().pixelSize(), 11);
+  EXPECT_FALSE(window->windowIcon().isNull());
+
+  auto* toolBar = window->findChild<QWidget*>("ToolBar1");
+  auto* bevel = window->findChild<QWidget*>("Bevel1");
+  QWidget* panel1 = window->Panel1();
+  ASSERT_TRUE(toolBar && bevel);
+  EXPECT_EQ(toolBar->height(), 38);
+  EXPECT_EQ(bevel->height(), 9);
+  EXPECT_EQ(panel1->height(), 34);
+  EXPECT_EQ(bevel->y(), toolBar->geometry().bottom() + 1);
+  EXPECT_EQ(panel1->y(), bevel->geometry().bottom() + 1);
+
+  auto* label = panel1->findChild<QLabel*>("Label1");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), "Common FileName");
+  EXPECT_EQ(label->pos(), QPoint(8, 8));
+  EXPECT_LE(label->geometry().right(), 103) << "the caption runs into Edit1";
+
+  QLineEdit* edit = window->Edit1();
+  EXPECT_EQ(edit->pos(), QPoint(104, 8));
+  EXPECT_EQ(edit->height(), 21);
+  EXPECT_EQ(edit->width(), panel1->width() - 104 - 4);
+  EXPECT_EQ(edit->toolTip(), "The Common Name for all the renamed files");
+  EXPECT_EQ(QApplication::focusWidget(), edit) << "Edit1 is first in tab order";
+
+  // The list fills everything below the panel.
+  QtFileListView* memo = window->Memo1();
+  const QRect memoArea(memo->mapTo(window->centralWidget(), QPoint(0, 0)), memo->size());
+  EXPECT_EQ(memoArea.top(), panel1->geometry().bottom() + 1);
+  EXPECT_EQ(memoArea.bottom(), window->centralWidget()->height() - 1);
+  EXPECT_EQ(memoArea.width(), window->centralWidget()->width());
+  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+  // Only the window takes drops, wherever they land.
+  EXPECT_TRUE(window->acceptDrops());
+  EXPECT_FALSE(edit->acceptDrops());
+  EXPECT_FALSE(memo->viewport()->acceptDrops());
+}
+
+TEST_F(Form1Window, ToolbarAsDesigned) {
+  auto* toolBar = window->findChild<QWidget*>("ToolBar1");
+  std::vector<std::string> seen;
+  for (int i = 0; i < toolBar->layout()->count(); ++i) {
+    QWidget* item = toolBar->layout()->itemAt(i)->widget();
+    if (!item) continue;
+    std::string line = item->objectName().toStdString() + " " +
+                       std::to_string(item->width()) + "x" + std::to_string(item->height()) +
+                       " at " + std::to_string(item->x()) + "," + std::to_string(item->y());
+    if (auto* button = qobject_cast<QToolButton*>(item)) {
+      line += " \"" + button->text().toStdString() + "\" tip \"" +
+              button->toolTip().toStdString() + "\"";
+      if (!button->isEnabled()) line += " disabled";
+      EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+      EXPECT_TRUE(button->autoRaise());
+      EXPECT_EQ(button->iconSize(), QSize(16, 16));
+      EXPECT_FALSE(button->icon().pixmap(16, 16).isNull());
+    }
+    seen.push_back(line);
+  }
+  EXPECT_THAT(seen,
+              ElementsAre("SelectFiles 71x36 at 0,2 \"Select Files\" tip \"Select some Files to rename\"",
+                          "ToolButton1 8x36 at 71,2",
+                          "RenameFiles 71x36 at 79,2 \"Tavorin\" tip \"Rename All Selected Files\" disabled",
+                          "ToolButton4 8x36 at 150,2",
+                          "HelpButton 71x36 at 158,2 \"Help\" tip \"Help\"",
+                          "ToolButton2 8x36 at 229,2",
+                          "Exit2 71x36 at 237,2 \"Exit\" tip \"Exit\"",
+                          "ToolButton3 8x36 at 308,2"));
+}
+
+// The menu bar as text: one line per item, indented by depth.
+void DescribeMenu(QMenu* menu, const std::string& indent, std::vector<std::string>& lines) {
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) {
+      lines.push_back(indent + "-");
+      continue;
+    }
+    std::string line = indent + action->text().toStdString();
+    if (action->isCheckable()) line += action->isChecked() ? " [x]" : " [ ]";
+    if (!action->shortcut().isEmpty()) line += " " + action->shortcut().toString().toStdString();
+    if (!action->isEnabled()) line += " (disabled)";
+    lines.push_back(line);
+    if (action->menu()) DescribeMenu(action->menu(), indent + "  ", lines);
+  }
+}
+
+std::vector<std::string> DescribeMenuBar(QMenuBar* bar) {
+  std::vector<std::string> lines;
+  for (QAction* top : bar->actions()) {
+    lines.push_back(top->text().toStdString());
+    DescribeMenu(top->menu(), "  ", lines);
+  }
+  return lines;
+}
+
+TEST_F(Form1Window, MenusAsDesigned) {
+  EXPECT_THAT(DescribeMenuBar(window->menuBar()),
+              ElementsAre("&File",
+                          "  &Select Files...",
+                          "  &Tavorin... (disabled)",
+                          "  -",
+                          "  E&xit",
+                          "&Options",
+                          "  &Number Files As",
+                          "    1,2,3... [ ]",
+                          "    01,02,03... [x]",
+                          "    001,002... [ ]",
+                          "    0001,0002... [ ]",
+                          "    00001,00002... [ ]",
+                          "  Start renaming &From Number...",
+                          "  Use &Letters instead of numbers [ ]",
+                          "  -",
+                          "  &Sort by name all new inserted files [ ]",
+                          "  &Lowercase extension in all new renamed files [ ]",
+                          "  Ask for &confirmation on rename [x]",
+                          "&Help",
+                          "  &Contents F1",
+                          "  -",
+                          "  &About..."));
+}
+
+// --- Typing, Enter and the menu commands ---------------------------------------
+
+TEST_F(Form1Window, TypingSetsTheCommonNameAndEnterRenamesWithoutEatingTheKey) {
+  QSignalSpy returnPressed(window->Edit1(), &QLineEdit::returnPressed);
+  QTest::keyClicks(window->Edit1(), "trip");
+  EXPECT_EQ(Form().commonName, "trip");
+  EXPECT_TRUE(prompter.Shown().empty());
+
+  prompter.Push(Button::Cancel);
+  QTest::keyClick(window->Edit1(), Qt::Key_Return);
+  ASSERT_EQ(prompter.Shown().size(), 1u);
+  EXPECT_EQ(prompter.Shown()[0].text, "Rename selected files ?");
+  EXPECT_EQ(returnPressed.count(), 1);
+}
+
+TEST_F(Form1Window, OptionsMenuItemsFollowTheirHandlers) {
+  window->MenuItem(CommandId::Width4)->trigger();
+  window->MenuItem(CommandId::Width4)->trigger();  // clicking it again keeps it
+  window->MenuItem(CommandId::Letters)->trigger();
+  window->MenuItem(CommandId::SortByName)->trigger();
+  window->MenuItem(CommandId::Lowercase)->trigger();
+  window->MenuItem(CommandId::Confirm)->trigger();
+  EXPECT_THAT(DescribeMenuBar(window->menuBar()),
+              ::testing::IsSupersetOf({"    A,B,C... [ ]", "    AA,AB,AC... [ ]",
+                                       "    AAA,AAB... [ ]", "    AAAA,AAAB2... [x]",
+                                       "    AAAAA,AAAAB... [ ]",
+                                       "  Start renaming &From Letter...",
+                                       "  Use &Letters instead of numbers [x]",
+                                       "  &Sort by name all new inserted files [x]",
+                                       "  &Lowercase extension in all new renamed files [x]",
+                                       "  Ask for &confirmation on rename [ ]"}));
+  EXPECT_EQ(Form().NumberWidth(), 4);
+  EXPECT_TRUE(Form().ListBox1.Sorted());
+
+  window->MenuItem(CommandId::Letters)->trigger();
+  EXPECT_EQ(window->MenuItem(CommandId::Width1)->text(), "1,2,3...");
+  EXPECT_EQ(window->MenuItem(CommandId::StartNumber)->text(), "Start renaming &From Number...");
+}
+
+TEST_F(Form1Window, StartNumberComesFromTheInputBox) {
+  std::vector<InputArgs> asked;
+  window->SetInputHandler([&](const InputArgs& args) -> std::optional<std::string> {
+    asked.push_back(args);
+    return "42";
+  });
+  window->MenuItem(CommandId::StartNumber)->trigger();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "1");
+  EXPECT_EQ(Form().startNumber, 42);
+}
+
+TEST_F(Form1Window, SelectFilesFillsTheListAndEnablesBothRenameCommands) {
+  Choose({root + "/b.jpg", root + "/a.jpg"});
+  EXPECT_THAT(Form().Memo1.Entries(), ElementsAre(root + "/b.jpg", root + "/a.jpg"));
+  EXPECT_TRUE(window->MenuItem(CommandId::RenameFiles)->isEnabled());
+  EXPECT_TRUE(window->ToolButton(CommandId::RenameFiles)->isEnabled());
+  // The list shows the lines the moment the handler is done.
+  window->Memo1()->SelectAll();
+  EXPECT_EQ(window->Memo1()->SelectedText().toStdString(), root + "/b.jpg\n" + root + "/a.jpg");
+}
+
+TEST_F(Form1Window, HelpFromMenuToolbarAndF1AndAboutFromMenu) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->MenuItem(CommandId::Help)->trigger();
+  window->ToolButton(CommandId::Help)->click();
+  QTest::keyClick(window->Edit1(), Qt::Key_F1);
+  const std::pair<std::string, int> topic{root + "/Tavorin.hlp", 1};
+  EXPECT_THAT(helpRequests, ElementsAre(topic, topic, topic));
+  window->MenuItem(CommandId::About)->trigger();
+  EXPECT_EQ(aboutShown, 1);
+}
+
+TEST_F(Form1Window, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
+  struct Row {
+    const char* name;
+    std::function<void(QtMainWindow&)> exit;
+  } rows[] = {
+      {"menu", [](QtMainWindow& w) { w.MenuItem(CommandId::Exit)->trigger(); }},
+      {"toolbar", [](QtMainWindow& w) { w.ToolButton(CommandId::Exit)->click(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Start();
+    row.exit(*window);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(window->QuitRequested());
+    EXPECT_EQ(hive.writes.size(), 6u);
+    EXPECT_TRUE(window->isVisible()) << "Exit does not go through closing";
+  }
+}
+
+TEST_F(Form1Window, CloseBoxSavesOnceAndEndsTheProgram) {
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(hive.writes.size(), 6u);
+  EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(window->isVisible());
+}
+
+// --- Drops -----------------------------------------------------------------------
+
+// What a drop from another program carries: the sender's bytes, handed
+// over as they are. (QMimeData::setData would parse a uri-list into URLs
+// at once, which a drop never does.)
+class ForeignDropData : public QMimeData {
+ public:
+  explicit ForeignDropData(QByteArray uriList) : uriList_(std::move(uriList)) {}
+  bool hasFormat(const QString& type) const override { return type == "text/uri-list"; }
+  QStringList formats() const override { return {"text/uri-list"}; }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType) const override {
+    return type == "text/uri-list" ? QVariant(uriList_) : QVariant();
+  }
+
+ private:
+  QByteArray uriList_;
+};
+
+TEST(DroppedPaths, DecodesTheRawBytesOfAUriList) {
+  struct Row {
+    const char* name;
+    QByteArray uriList;
+    std::vector<std::string> paths;
+  } rows[] = {
+      {"plain", "file:///tmp/a.jpg\r\n", {"/tmp/a.jpg"}},
+      {"several, last line unterminated", "file:///tmp/a\r\nfile:///tmp/b", {"/tmp/a", "/tmp/b"}},
+      {"encoded blank", "file:///tmp/a%20b.jpg", {"/tmp/a b.jpg"}},
+      {"utf-8 name", "file:///tmp/caf%C3%A9.jpg", {"/tmp/caf\xC3\xA9.jpg"}},
+      {"latin-1 byte survives", "file:///tmp/caf%E9.jpg", {"/tmp/caf\xE9.jpg"}},
+      {"raw latin-1 byte survives", "file:///tmp/caf\xE9.jpg", {"/tmp/caf\xE9.jpg"}},
+      {"percent and hash", "file:///tmp/100%25%23.txt", {"/tmp/100%#.txt"}},
+      {"localhost", "file://localhost/tmp/a", {"/tmp/a"}},
+      {"no authority", "file:/tmp/a", {"/tmp/a"}},
+      {"stray percent", "file:///tmp/50%/x%4", {"/tmp/50%/x%4"}},
+      {"query is not the path", "file:///tmp/a?b", {"/tmp/a"}},
+      {"encoded NUL ends the name", "file:///tmp/a%00b", {"/tmp/a"}},
+      {"comment line", "# from a file manager\r\nfile:///tmp/a", {"/tmp/a"}},
+      {"another host", "file://elsewhere.example/tmp/a", {}},
+      {"not a file", "https://example.org/a.jpg", {}},
+      {"nothing", "", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ForeignDropData mime(row.uriList);
+    EXPECT_EQ(DroppedPaths(mime), row.paths);
+  }
+}
+
+void Drop(QWidget& target, QMimeData& mime, bool* enterAccepted = nullptr) {
+  QDragEnterEvent enter(QPoint(50, 150), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+  QApplication::sendEvent(&target, &enter);
+  if (enterAccepted) *enterAccepted = enter.isAccepted();
+  if (!enter.isAccepted()) return;
+  QDropEvent drop(QPointF(50, 150), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                  Qt::NoModifier);
+  QApplication::sendEvent(&target, &drop);
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "a file manager must not delete what it sent";
+}
+
+TEST_F(Form1Window, DropOfRealFilesReplacesTheListSorted) {
+  const std::string latin1Name = "caf\xE9.png";
+  MakeFile("b.jpg");
+  MakeFile("A.JPG");
+  MakeFile(latin1Name);
+  std::filesystem::create_directory(root + "/sub");
+  window->MenuItem(CommandId::SortByName)->trigger();
+  Choose({root + "/old.jpg"});
+
+  const QByteArray base = QUrl::fromLocalFile(QString::fromStdString(root)).toEncoded();
+  ForeignDropData mime(base + "/b.jpg\r\n" + base + "/sub\r\n" + base + "/caf%E9.png\r\n" +
+                       base + "/A.JPG\r\n");
+  bool accepted = false;
+  Drop(*window, mime, &accepted);
+  EXPECT_TRUE(accepted);
+  EXPECT_THAT(Form().Memo1.Entries(), ElementsAre(root + "/A.JPG", root + "/b.jpg",
+                                                  root + "/" + latin1Name, root + "/sub"));
+
+  // The name that is not UTF-8 still names the file on disk.
+  prompter.Push(Button::Yes);
+  QTest::keyClicks(window->Edit1(), "n");
+  window->ToolButton(CommandId::RenameFiles)->click();
+  EXPECT_THAT(FilesOnDisk(), ElementsAre("n01.JPG", "n02.jpg", "n03.png", "sub"));
+}
+
+TEST_F(Form1Window, NoDropsBeforeTheWindowIsCreated) {
+  QtMainWindow early(*workspace, fileSystem, hive);
+  ForeignDropData mime("file:///tmp/a\r\n");
+  bool accepted = true;
+  Drop(early, mime, &accepted);
+  EXPECT_FALSE(accepted);
+  EXPECT_TRUE(early.Form().Memo1.Empty());
+}
+
+// --- Resizing --------------------------------------------------------------------
+
+TEST_F(Form1Window, Edit1FollowsTheWindowWidth) {
+  const int before = window->Edit1()->width();
+  window->resize(window->width() + 100, window->height() + 50);
+  EXPECT_EQ(window->Edit1()->width(), before + 100);
+  EXPECT_EQ(window->Edit1()->width(), Form().Edit1Width);
+  EXPECT_EQ(window->Edit1()->geometry().right(), window->Panel1()->width() - 1 - 4);
+  QtFileListView* memo = window->Memo1();
+  EXPECT_EQ(memo->mapTo(window->centralWidget(), QPoint(0, memo->height())).y(),
+            window->centralWidget()->height());
+}
+
+// --- A typical road, through the window -----------------------------------------
+
+TEST_F(Form1Window, TypicalRoadRenamesRealFiles) {
+  MakeFile("b.jpg", "bee");
+  MakeFile("a.JPG", "ay");
+  QTest::keyClicks(window->Edit1(), "trip");
+  window->MenuItem(CommandId::SortByName)->trigger();
+  window->MenuItem(CommandId::Lowercase)->trigger();
+  Choose({root + "/b.jpg", root + "/a.JPG"});
+  EXPECT_THAT(Form().Memo1.Entries(), ElementsAre(root + "/a.JPG", root + "/b.jpg"));
+
+  prompter.Push(Button::Yes);
+  QTest::mouseClick(window->ToolButton(CommandId::RenameFiles), Qt::LeftButton);
+
+  ASSERT_EQ(prompter.Shown().size(), 1u);
+  EXPECT_EQ(prompter.Shown()[0].title, "Confirm");
+  EXPECT_THAT(FilesOnDisk(), ElementsAre("trip01.jpg", "trip02.jpg"));
+  EXPECT_EQ(Read(root + "/trip01.jpg"), "ay");
+  EXPECT_EQ(Read(root + "/trip02.jpg"), "bee");
+  window->Memo1()->SelectAll();
+  EXPECT_EQ(window->Memo1()->SelectedText().toStdString(),
+            root + "/trip01.jpg\n" + root + "/trip02.jpg");
+  EXPECT_EQ(Form().startNumber, 1);
+}
+
+TEST_F(Form1Window, VanishedFileBoxesComeThroughThePrompter) {
+  Choose({root + "/gone.jpg"});
+  Form().Askfor1Click();
+  prompter.Push(Button::OK);
+  window->MenuItem(CommandId::RenameFiles)->trigger();
+  ASSERT_EQ(prompter.Shown().size(), 1u);
+  EXPECT_EQ(prompter.Shown()[0].title, "Error");
+  EXPECT_TRUE(Form().Memo1.Empty());
+  EXPECT_EQ(window->Memo1()->verticalScrollBar()->maximum(), 0);
+}
+
+// --- Real dialogs on screen ------------------------------------------------------
+
+TEST_F(Form1Window, ConfirmationBoxOnScreenAnsweredByAKey) {
+  struct Row {
+    const char* name;
+    Qt::Key key;
+    bool renamed;
+  } rows[] = {
+      {"escape cancels", Qt::Key_Escape, false},
+      {"enter takes the default", Qt::Key_Return, true},
+      {"Y is the mnemonic of &Yes", Qt::Key_Y, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Start();
+    window->SetPrompter(nullptr);
+    MakeFile("a.jpg");
+    Choose({root + "/a.jpg"});
+
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttonsLeftToRight;
+    QString defaultButton, escapeButton;
+    QPoint offCentre;
+    WhenDialogOpens<QMessageBox>([&](QMessageBox* box) {
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      QList<QAbstractButton*> buttons = box->buttons();
+      std::sort(buttons.begin(), buttons.end(),
+                [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+      for (QAbstractButton* button : buttons) buttonsLeftToRight << button->text();
+      defaultButton = box->defaultButton()->text();
+      escapeButton = box->escapeButton()->text();
+      offCentre = box->frameGeometry().center() - box->screen()->availableGeometry().center();
+      QTest::keyClick(box, row.key);
+    });
+    window->ToolButton(CommandId::RenameFiles)->click();
+
+    EXPECT_EQ(title, "Confirm");
+    EXPECT_EQ(text, "Rename selected files ?");
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(buttonsLeftToRight, QStringList({"&Yes", "Cancel"}));
+    EXPECT_EQ(defaultButton, "&Yes");
+    EXPECT_EQ(escapeButton, "Cancel");
+    EXPECT_LE(offCentre.manhattanLength(), 2);
+    EXPECT_EQ(FilesOnDisk(), row.renamed ? std::vector<std::string>{"01.jpg"}
+                                         : std::vector<std::string>{"a.jpg"});
+  }
+}
+
+TEST_F(Form1Window, InputBoxOnScreen) {
+  struct Row {
+    const char* name;
+    std::function<void(QLineEdit*)> answer;
+    std::int32_t startNumber;
+  } rows[] = {
+      {"typing replaces the selected text",
+       [](QLineEdit* edit) {
+         QTest::keyClicks(edit, "42");
+         QTest::keyClick(edit, Qt::Key_Return);
+       },
+       42},
+      {"escape cancels",
+       [](QLineEdit* edit) {
+         QTest::keyClicks(edit, "42");
+         QTest::keyClick(edit, Qt::Key_Escape);
+       },
+       1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Start();
+    QString title, prompt, selected;
+    int maxLength = 0;
+    bool okIsDefault = false;
+    WhenDialogOpens<QtInputBox>([&](QtInputBox* box) {
+      title = box->windowTitle();
+      prompt = box->findChild<QLabel*>()->text();
+      selected = box->Edit()->selectedText();
+      maxLength = box->Edit()->maxLength();
+      for (auto* button : box->findChildren<QPushButton*>())
+        if (button->text() == "OK") okIsDefault = button->isDefault();
+      row.answer(box->Edit());
+    });
+    window->MenuItem(CommandId::StartNumber)->trigger();
+    EXPECT_EQ(title, "Number from");
+    EXPECT_EQ(prompt, "Starting number");
+    EXPECT_EQ(selected, "1");
+    EXPECT_EQ(maxLength, 255);
+    EXPECT_TRUE(okIsDefault);
+    EXPECT_EQ(Form().startNumber, row.startNumber);
+  }
+}
+
+TEST_F(Form1Window, OpenDialogStartsInTheWorkingDirectoryAndLeavesItWhereFilesCameFrom) {
+  std::filesystem::create_directory(root + "/sub");
+  MakeFile("sub/b.jpg");
+  MakeFile("sub/a.jpg");
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(root)));
+
+  QString startedIn;
+  QStringList filters;
+  WhenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
+    startedIn = dialog->directory().absolutePath();
+    filters = dialog->nameFilters();
+    dialog->setDirectory(QString::fromStdString(root + "/sub"));
+    dialog->selectFile("\"b.jpg\" \"a.jpg\"");
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  OpenArgs args;
+  args.filter = "*.*";
+  const OpenResult result = qt::ChooseFiles(window.get(), args);
+  const QString after = QDir::currentPath();
+  QDir::setCurrent(before);
+
+  EXPECT_EQ(startedIn.toStdString(), root);
+  EXPECT_EQ(filters, QStringList{"All files (*)"});
+  EXPECT_EQ(result.status, OpenResult::Status::Chosen);
+  EXPECT_THAT(result.paths, ElementsAre(root + "/sub/b.jpg", root + "/sub/a.jpg"));
+  EXPECT_EQ(after.toStdString(), root + "/sub");
+}
+
+}  // namespace
+}  // namespace tavorin::testing

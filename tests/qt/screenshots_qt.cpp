@@ -1,0 +1,163 @@
+// Renders the main window, its Options menu in both numbering modes, every
+// message box a batch can raise and the input box, each to a PNG file, so a
+// person can look at them. Drives the real window over real files in a
+// scratch folder. Run under a virtual X server with a window manager, so the
+// pictures have title bars (Debian package openbox):
+//   xvfb-run -a -s "-screen 0 1024x768x24"
+//     sh -c 'openbox & sleep 1; tavorin_screenshots OUTPUT_DIR'
+// (one command line).
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#include "platform/posix/file_system_posix.h"
+#include "platform/qt/main_window_qt.h"
+#include "tests/fakes/fake_view.h"
+#include "tests/fakes/memory_hive.h"
+
+namespace {
+
+using namespace tavorin;
+
+QString outputDir;
+
+void Settle(int ms = 250) { QTest::qWait(ms); }
+
+void Save(const QRect& area, const char* name) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  const QString path = outputDir + "/" + QString::fromLatin1(name);
+  if (!shot.save(path)) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+  std::printf("%s\n", qPrintable(path));
+}
+
+QRect Around(const QList<QWidget*>& windows) {
+  QRect area;
+  for (QWidget* w : windows)
+    if (w && w->isVisible()) area |= w->frameGeometry();
+  return area.adjusted(-4, -4, 4, 4);
+}
+
+// Shows the Options menu with its numbering submenu open.
+void ShotOfOptionsMenu(QtMainWindow& window, const char* name) {
+  QMenu* options = nullptr;
+  for (QAction* top : window.menuBar()->actions())
+    if (top->text() == "&Options") options = top->menu();
+  window.menuBar()->setActiveAction(options->menuAction());
+  Settle();
+  auto* numbering = window.findChild<QMenu*>("NameFilesAs1");
+  options->setActiveAction(numbering->menuAction());
+  Settle(600);
+  Save(Around({&window, options, numbering}), name);
+  numbering->hide();
+  options->hide();
+  Settle();
+}
+
+// Takes a picture of the next modal dialog, then answers it with `key`.
+void ShotOfNextDialog(const char* name, Qt::Key key) {
+  QTimer::singleShot(400, [name, key] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) {
+      std::fprintf(stderr, "no dialog for %s\n", name);
+      return;
+    }
+    Save(Around({dialog}), name);
+    QTest::keyClick(dialog, key);
+  });
+}
+
+void Touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  application.setApplicationName("Tavorin");
+  application.setFont(Form1Font());
+  outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  QDir().mkpath(outputDir);
+
+  QTemporaryDir scratch;
+  const std::string pics = scratch.path().toStdString() + "/Pictures/Holiday 2009";
+  QDir().mkpath(QString::fromStdString(pics));
+  std::vector<std::string> chosen;
+  for (const char* name : {"IMG_2041.JPG", "IMG_2042.JPG", "IMG_2043.JPG", "IMG_2044.JPG",
+                           "IMG_2045.JPG", "IMG_2046.JPG", "IMG_2047.JPG", "IMG_2048.JPG",
+                           "IMG_2049.JPG", "IMG_2050.JPG", "beach panorama, left half.jpg",
+                           "beach panorama, right half.jpg", "DSC00017.jpeg"}) {
+    chosen.push_back(pics + "/" + name);
+    Touch(chosen.back());
+  }
+
+  testing::FakeWorkspace workspace(scratch.path().toStdString());
+  PosixFileSystem fileSystem;
+  testing::MemoryHive hive;
+  QtMainWindow window(workspace, fileSystem, hive);
+  window.SetQuitHandler([] {});
+  window.Create();
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 1;
+  Settle();
+  Save(Around({&window}), "qt_main_empty.png");
+
+  QTest::keyClicks(window.Edit1(), "Holiday ");
+  window.SetOpenHandler([&](const OpenArgs&) {
+    OpenResult result;
+    result.status = OpenResult::Status::Chosen;
+    result.paths = chosen;
+    return result;
+  });
+  window.MenuItem(CommandId::SelectFiles)->trigger();
+  Settle();
+  Save(Around({&window}), "qt_main.png");
+
+  ShotOfOptionsMenu(window, "qt_menu_digits.png");
+  window.MenuItem(CommandId::Letters)->trigger();
+  ShotOfOptionsMenu(window, "qt_menu_letters.png");
+  window.MenuItem(CommandId::Letters)->trigger();
+
+  ShotOfNextDialog("qt_input_number.png", Qt::Key_Escape);
+  window.MenuItem(CommandId::StartNumber)->trigger();
+  window.MenuItem(CommandId::Letters)->trigger();
+  ShotOfNextDialog("qt_input_letters.png", Qt::Key_Escape);
+  window.MenuItem(CommandId::StartNumber)->trigger();
+  window.MenuItem(CommandId::Letters)->trigger();
+
+  // A vanished file and a move to another volume, in one batch.
+  std::vector<std::string> troubled = {chosen[0], pics + "/IMG_1999.JPG"};
+  const QString otherVolume = QDir::tempPath() == "/dev/shm" ? "/tmp" : "/dev/shm";
+  QTemporaryDir elsewhere(otherVolume + "/tavorin-shots-XXXXXX");
+  troubled.push_back(elsewhere.path().toStdString() + "/scan.tif");
+  Touch(troubled.back());
+  window.SetOpenHandler([&](const OpenArgs&) {
+    OpenResult result;
+    result.status = OpenResult::Status::Chosen;
+    result.paths = troubled;
+    return result;
+  });
+  window.MenuItem(CommandId::SelectFiles)->trigger();
+  ShotOfNextDialog("qt_box_confirm.png", Qt::Key_Return);
+  QTimer::singleShot(900, [] { ShotOfNextDialog("qt_box_vanished.png", Qt::Key_Return); });
+  QTimer::singleShot(1800, [] { ShotOfNextDialog("qt_box_rename_failed.png", Qt::Key_Return); });
+  window.ToolButton(CommandId::RenameFiles)->click();
+  Settle();
+  Save(Around({&window}), "qt_main_after_batch.png");
+
+  ShotOfNextDialog("qt_box_error.png", Qt::Key_Return);
+  window.ShowError("Failed to set data for 'LastDir'");
+  return 0;
+}

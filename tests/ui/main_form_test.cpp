@@ -1,0 +1,527 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/fakes/fake_file_system.h"
+#include "tests/fakes/fake_view.h"
+#include "tests/fakes/memory_hive.h"
+#include "ui/main_form.h"
+
+namespace tavorin::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+OpenResult Chosen(std::vector<std::string> paths) {
+  OpenResult result;
+  result.status = OpenResult::Status::Chosen;
+  result.paths = std::move(paths);
+  return result;
+}
+
+std::vector<std::string> Checked(const TForm1& form) {
+  std::vector<std::string> names;
+  const std::pair<const char*, const MenuItemState*> items[] = {
+      {"N1231", &form.N1231},
+      {"N0102031", &form.N0102031},
+      {"N0010021", &form.N0010021},
+      {"N000100021", &form.N000100021},
+      {"N000011", &form.N000011},
+      {"uselettersinsteadofnumbers1", &form.uselettersinsteadofnumbers1},
+      {"sortbyname1", &form.sortbyname1},
+      {"MakeLowercaseallnewInsertedFiles1", &form.MakeLowercaseallnewInsertedFiles1},
+      {"Askfor1", &form.Askfor1},
+  };
+  for (const auto& [name, item] : items)
+    if (item->checked) names.emplace_back(name);
+  return names;
+}
+
+std::vector<std::string> NumberingCaptions(const TForm1& form) {
+  return {form.Startrenamingwith1.caption, form.N1231.caption, form.N0102031.caption,
+          form.N0010021.caption, form.N000100021.caption, form.N000011.caption};
+}
+
+class Form1Test : public ::testing::Test {
+ protected:
+  Form1Test() {
+    fs.AddDirectory("/pics");
+    fs.AddDirectory("/home/u/work");
+  }
+
+  // A form that has gone through its creation, in /home/u/work.
+  TForm1& Created() {
+    form.FormCreate();
+    view.stateChanges = 0;
+    return form;
+  }
+
+  FakeView view;
+  FakeWorkspace workspace{"/home/u/work"};
+  FakeFileSystem fs;
+  MemoryHive hive;
+  TForm1 form{view, workspace, fs, hive, '/'};
+};
+
+// --- Start-up ---------------------------------------------------------------
+
+TEST(Form1Create, StartDirectoryGetsOneTrailingSeparator) {
+  struct Row {
+    const char* name;
+    std::string working;
+    char separator;
+    std::string startDirectory;
+  } rows[] = {
+      {"folder", "/home/u/work", '/', "/home/u/work/"},
+      {"root", "/", '/', "/"},
+      {"drive root", "C:\\", '\\', "C:\\"},
+      {"windows folder", "C:\\Pics", '\\', "C:\\Pics\\"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeView view;
+    FakeWorkspace workspace(row.working);
+    FakeFileSystem fs;
+    MemoryHive hive;
+    TForm1 form(view, workspace, fs, hive, row.separator);
+    form.FormCreate();
+    EXPECT_EQ(form.startDirectory, row.startDirectory);
+    EXPECT_EQ(form.helpFile, row.startDirectory + "Tavorin.hlp");
+  }
+}
+
+TEST_F(Form1Test, FirstRunStartsWithTheDefaults) {
+  EXPECT_EQ(form.startNumber, 0);
+  EXPECT_FALSE(form.acceptsDrops);
+  Created();
+  EXPECT_EQ(form.startNumber, 1);
+  EXPECT_TRUE(form.acceptsDrops);
+  EXPECT_THAT(Checked(form), ElementsAre("N0102031", "Askfor1"));
+  EXPECT_THAT(NumberingCaptions(form),
+              ElementsAre("Start renaming &From Number...", "1,2,3...", "01,02,03...",
+                          "001,002...", "0001,0002...", "00001,00002..."));
+  EXPECT_FALSE(form.ListBox1.Sorted());
+  EXPECT_FALSE(form.RenameFilesEnabled);
+  EXPECT_EQ(workspace.CurrentDirectory(), "/home/u/work");
+  EXPECT_TRUE(view.errors.empty());
+}
+
+TEST_F(Form1Test, RememberedFolderBecomesWorkingDirectoryButHelpStaysAtStart) {
+  workspace.folders.insert("/data/pics");
+  hive.Put("Tavorin", "LastDir", "/data/pics");
+  hive.Put("Tavorin", "SortByName", "1");
+  hive.Put("Tavorin", "LetterNumbering", "1");
+  Created();
+  EXPECT_EQ(workspace.CurrentDirectory(), "/data/pics");
+  EXPECT_EQ(form.startDirectory, "/home/u/work/");
+  EXPECT_EQ(form.helpFile, "/home/u/work/Tavorin.hlp");
+  EXPECT_TRUE(form.ListBox1.Sorted());
+  EXPECT_EQ(form.Startrenamingwith1.caption, "Start renaming &From Letter...");
+}
+
+TEST_F(Form1Test, UnreadableSettingIsShownAndTheWindowStillOpens) {
+  hive.PutNonText("Tavorin", "SortByName");
+  Created();
+  EXPECT_THAT(view.errors, ElementsAre("Invalid data type for 'SortByName'"));
+  EXPECT_EQ(form.startNumber, 1);
+  EXPECT_TRUE(form.acceptsDrops);
+}
+
+// --- Common FileName box, Enter, resize ----------------------------------------
+
+TEST_F(Form1Test, TypedTextIsTheCommonName) {
+  Created();
+  form.Edit1Change("trip");
+  EXPECT_EQ(form.commonName, "trip");
+  form.Edit1Change("");
+  EXPECT_EQ(form.commonName, "");
+}
+
+TEST_F(Form1Test, EnterRunsTheRenameCommandOtherKeysNothing) {
+  struct Row {
+    const char* name;
+    char key;
+    bool confirm;
+    int boxes;
+    bool renamed;
+  } rows[] = {
+      {"enter asks first", '\r', true, 1, true},
+      {"enter without confirmation renames at once", '\r', false, 0, true},
+      {"a letter does nothing", 'a', true, 0, false},
+      {"line feed is not enter", '\n', true, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeView view;
+    FakeWorkspace workspace("/pics");
+    FakeFileSystem fs;
+    fs.AddDirectory("/pics");
+    fs.AddFile("/pics/a.jpg");
+    MemoryHive hive;
+    TForm1 form(view, workspace, fs, hive, '/');
+    form.FormCreate();
+    if (!row.confirm) form.Askfor1Click();
+    form.WMDropFiles({"/pics/a.jpg"});
+    form.Edit1Change("x");
+    form.Edit1KeyPress(row.key);
+    EXPECT_EQ(view.prompter.Shown().size(), static_cast<std::size_t>(row.boxes));
+    EXPECT_EQ(fs.Has("/pics/x01.jpg"), row.renamed);
+  }
+}
+
+TEST_F(Form1Test, EnterBeforeAnyFileAsksAndThenDoesNothing) {
+  Created();
+  form.Edit1KeyPress('\r');
+  ASSERT_EQ(view.prompter.Shown().size(), 1u);
+  EXPECT_EQ(view.prompter.Shown()[0].text, "Rename selected files ?");
+  EXPECT_EQ(fs.moves, 0);
+  EXPECT_TRUE(form.Memo1.Empty());
+}
+
+TEST_F(Form1Test, WideningTheWindowWidensEdit1BySameAmount) {
+  form.FormResize(316);
+  EXPECT_EQ(form.Edit1Width, 316 - 104 - 4);
+  form.FormResize(416);
+  EXPECT_EQ(form.Edit1Width, 308);
+}
+
+// --- Exit and the close box ------------------------------------------------------
+
+TEST_F(Form1Test, ExitAsksToQuitFirstThenSavesOnce) {
+  Created();
+  std::size_t writesWhenQuitAsked = 99;
+  view.onQuit = [&] { writesWhenQuitAsked = hive.writes.size(); };
+  form.Exit2Click();
+  EXPECT_EQ(view.quits, 1);
+  EXPECT_EQ(writesWhenQuitAsked, 0u);
+  EXPECT_THAT(hive.writes, ElementsAre("LastDir", "SortByName", "CodeNumber", "Lowercase",
+                                       "LetterNumbering", "Confirmation"));
+  EXPECT_EQ(hive.Get("Tavorin", "LastDir"), "/home/u/work");
+}
+
+TEST_F(Form1Test, CloseBoxSavesOnceAndAlwaysMayClose) {
+  Created();
+  EXPECT_TRUE(form.FormCloseQuery());
+  EXPECT_EQ(hive.writes.size(), 6u);
+  EXPECT_EQ(view.quits, 0);
+}
+
+TEST_F(Form1Test, FailedSaveIsShownAndTheWindowStillCloses) {
+  Created();
+  hive.failNames.insert("CodeNumber");
+  EXPECT_TRUE(form.FormCloseQuery());
+  EXPECT_THAT(view.errors, ElementsAre("Failed to set data for 'CodeNumber'"));
+  EXPECT_THAT(hive.writes, ElementsAre("LastDir", "SortByName"));
+}
+
+// --- Choosing files ------------------------------------------------------------
+
+// The dialog and a drop both replace the list through the staging list.
+struct Source {
+  const char* name;
+  std::function<void(TForm1&, FakeView&, std::vector<std::string>)> choose;
+};
+
+const Source kSources[] = {
+    {"open dialog",
+     [](TForm1& form, FakeView& view, std::vector<std::string> paths) {
+       view.openResults.push_back(Chosen(std::move(paths)));
+       form.SelectFilesClick();
+     }},
+    {"drop",
+     [](TForm1& form, FakeView&, std::vector<std::string> paths) { form.WMDropFiles(paths); }},
+};
+
+TEST_F(Form1Test, ChoosingSortsCaseInsensitivelyWhenAsked) {
+  const std::vector<std::string> delivered = {"/p/b.jpg", "/p/A.jpg", "/p/Z", "/p/a.JPG",
+                                              "/p/_x"};
+  for (const Source& source : kSources) {
+    SCOPED_TRACE(source.name);
+    FakeView view;
+    FakeWorkspace workspace("/p");
+    FakeFileSystem fs;
+    MemoryHive hive;
+    TForm1 form(view, workspace, fs, hive, '/');
+    form.FormCreate();
+
+    source.choose(form, view, delivered);
+    EXPECT_EQ(form.Memo1.Entries(), delivered);
+
+    form.sortbyname1Click();
+    EXPECT_EQ(form.Memo1.Entries(), delivered) << "the list shown is not reordered";
+    source.choose(form, view, delivered);
+    // Equal under folding keeps the delivered order; "_" sorts before letters.
+    EXPECT_THAT(form.Memo1.Entries(),
+                ElementsAre("/p/_x", "/p/A.jpg", "/p/a.JPG", "/p/b.jpg", "/p/Z"));
+    EXPECT_TRUE(form.RenameFilesEnabled);
+  }
+}
+
+TEST_F(Form1Test, ChoosingReplacesTheListAndNothingAccumulates) {
+  for (const Source& source : kSources) {
+    SCOPED_TRACE(source.name);
+    FakeView view;
+    FakeWorkspace workspace("/p");
+    FakeFileSystem fs;
+    MemoryHive hive;
+    TForm1 form(view, workspace, fs, hive, '/');
+    form.FormCreate();
+    source.choose(form, view, {"/p/1", "/p/2"});
+    source.choose(form, view, {"/p/1", "/p/2"});
+    EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/p/1", "/p/2"));
+    source.choose(form, view, {"/q/folder"});
+    EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/q/folder"));
+    EXPECT_TRUE(form.RenameFilesEnabled);
+    EXPECT_TRUE(form.Enabled(CommandId::RenameFiles));
+  }
+}
+
+TEST_F(Form1Test, CancelledDialogOrEmptyDropChangesNothing) {
+  Created();
+  form.WMDropFiles({"/pics/a.jpg"});
+  const int changesBefore = static_cast<int>(view.listChanges.size());
+
+  form.SelectFilesClick();  // the script is empty: cancelled
+  form.WMDropFiles({});
+  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/a.jpg"));
+  EXPECT_TRUE(form.RenameFilesEnabled);
+  EXPECT_EQ(static_cast<int>(view.listChanges.size()), changesBefore);
+  EXPECT_TRUE(view.prompter.Shown().empty());
+}
+
+TEST_F(Form1Test, OpenDialogAsksForAllFilesManyAtOnce) {
+  Created();
+  form.SelectFilesClick();
+  ASSERT_EQ(view.opens.size(), 1u);
+  EXPECT_EQ(view.opens[0].filter, "*.*");
+  EXPECT_EQ(view.opens[0].defaultExt, "*.*");
+  EXPECT_TRUE(view.opens[0].multiSelect);
+  EXPECT_TRUE(view.opens[0].hideReadOnly);
+}
+
+TEST_F(Form1Test, SelectionTooLargeForTheDialogChangesNothingAndSaysSo) {
+  Created();
+  form.WMDropFiles({"/pics/a.jpg"});
+  OpenResult tooMany;
+  tooMany.status = OpenResult::Status::TooMany;
+  view.openResults.push_back(tooMany);
+  form.SelectFilesClick();
+  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/a.jpg"));
+  ASSERT_EQ(view.prompter.Shown().size(), 1u);
+  EXPECT_EQ(view.prompter.Shown()[0].type, MessageType::Warning);
+  EXPECT_EQ(view.prompter.Shown()[0].title, "Warning");
+}
+
+TEST(StagingList, WholeSelectionSortsAsAddingOneByOne) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> items;
+  } rows[] = {
+      {"one folder", {"/p/IMG_2.JPG", "/p/img_10.jpg", "/p/Img_1.jpg", "/p/IMG_1.JPG"}},
+      {"a name that is the shared prefix", {"/p/ab", "/p/a", "/p/A", "/p/a.b"}},
+      {"bytes above 127 after letters", {"/p/\xE9t\xE9", "/p/Zeta", "/p/\xC3\xA9", "/p/e"}},
+      {"folders differ early", {"/b/x", "/a/y", "/B/w", "/A/z", "/"}},
+      {"brackets sit between cases", {"/p/[x]", "/p/Z", "/p/a", "/p/_", "/p/^"}},
+      {"empty name", {"", "/p/a", ""}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StagingList whole;
+    whole.SetSorted(true);
+    whole.AddAll(row.items);
+    StagingList oneByOne;
+    oneByOne.SetSorted(true);
+    for (const std::string& item : row.items) oneByOne.Add(item);
+    EXPECT_EQ(whole.Items(), oneByOne.Items());
+  }
+}
+
+// --- The rename command ---------------------------------------------------------
+
+TEST_F(Form1Test, TypicalRoad) {
+  fs.AddFile("/pics/b.jpg", "bee");
+  fs.AddFile("/pics/a.JPG", "ay");
+  Created();
+  form.Edit1Change("trip");
+  form.sortbyname1Click();
+  form.MakeLowercaseallnewInsertedFiles1Click();
+  view.openResults.push_back(Chosen({"/pics/b.jpg", "/pics/a.JPG"}));
+  form.Execute(CommandId::SelectFiles);
+  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/a.JPG", "/pics/b.jpg"));
+  EXPECT_TRUE(form.Enabled(CommandId::RenameFiles));
+
+  view.prompter.Push(Button::Yes);
+  form.Execute(CommandId::RenameFiles);
+
+  ASSERT_EQ(view.prompter.Shown().size(), 1u);
+  EXPECT_EQ(view.prompter.Shown()[0].title, "Confirm");
+  EXPECT_THAT(fs.FilesIn("/pics"), ElementsAre("trip01.jpg", "trip02.jpg"));
+  EXPECT_EQ(fs.Content("/pics/trip01.jpg"), "ay");
+  EXPECT_EQ(fs.Content("/pics/trip02.jpg"), "bee");
+  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/trip01.jpg", "/pics/trip02.jpg"));
+  EXPECT_EQ(form.startNumber, 1);
+  EXPECT_TRUE(form.RenameFilesEnabled);
+}
+
+TEST_F(Form1Test, CancelledConfirmationRenamesNothing) {
+  fs.AddFile("/pics/a.jpg");
+  Created();
+  form.WMDropFiles({"/pics/a.jpg"});
+  view.prompter.Push(Button::Cancel);
+  form.RenameFilesClick();
+  EXPECT_EQ(fs.moves, 0);
+  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/a.jpg"));
+}
+
+TEST_F(Form1Test, DisabledRenameCommandDoesNothing) {
+  Created();
+  form.Execute(CommandId::RenameFiles);
+  EXPECT_TRUE(view.prompter.Shown().empty());
+}
+
+TEST_F(Form1Test, BatchReadsWidthLettersAndLowercaseFromTheMenu) {
+  fs.AddFile("/pics/x.JPG");
+  Created();
+  form.Askfor1Click();
+  form.N0010021Click();
+  form.uselettersinsteadofnumbers1Click();
+  form.MakeLowercaseallnewInsertedFiles1Click();
+  form.Edit1Change("p");
+  form.WMDropFiles({"/pics/x.JPG"});
+  form.RenameFilesClick();
+  EXPECT_THAT(fs.FilesIn("/pics"), ElementsAre("pAAB.jpg"));
+  EXPECT_TRUE(view.prompter.Shown().empty());
+}
+
+// --- Options menu ----------------------------------------------------------------
+
+TEST_F(Form1Test, WidthItemsAreOneGroup) {
+  struct Row {
+    const char* name;
+    void (TForm1::*click)();
+    const char* checked;
+    int width;
+  } rows[] = {
+      {"width 1", &TForm1::N1231Click, "N1231", 1},
+      {"width 3", &TForm1::N0010021Click, "N0010021", 3},
+      {"width 3 again stays checked", &TForm1::N0010021Click, "N0010021", 3},
+      {"width 5", &TForm1::N000011Click, "N000011", 5},
+      {"width 4", &TForm1::N000100021Click, "N000100021", 4},
+      {"width 2", &TForm1::N0102031Click, "N0102031", 2},
+  };
+  Created();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    (form.*row.click)();
+    EXPECT_THAT(Checked(form), ElementsAre(row.checked, "Askfor1"));
+    EXPECT_EQ(form.NumberWidth(), row.width);
+    EXPECT_GT(view.stateChanges, 0);
+  }
+}
+
+TEST_F(Form1Test, LettersSwitchRelabelsSixItemsAndNoCheckMark) {
+  Created();
+  form.N000100021Click();
+  form.uselettersinsteadofnumbers1Click();
+  EXPECT_THAT(NumberingCaptions(form),
+              ElementsAre("Start renaming &From Letter...", "A,B,C...", "AA,AB,AC...",
+                          "AAA,AAB...", "AAAA,AAAB2...", "AAAAA,AAAAB..."));
+  EXPECT_THAT(Checked(form), ElementsAre("N000100021", "uselettersinsteadofnumbers1", "Askfor1"));
+  EXPECT_TRUE(form.Options().letters);
+
+  form.uselettersinsteadofnumbers1Click();
+  EXPECT_THAT(NumberingCaptions(form),
+              ElementsAre("Start renaming &From Number...", "1,2,3...", "01,02,03...",
+                          "001,002...", "0001,0002...", "00001,00002..."));
+  EXPECT_THAT(Checked(form), ElementsAre("N000100021", "Askfor1"));
+}
+
+TEST_F(Form1Test, StartNumberPrompt) {
+  struct Row {
+    const char* name;
+    bool letters;
+    std::optional<std::string> answer;
+    std::string prompt;
+    std::string shown;
+    std::int32_t startNumber;
+  } rows[] = {
+      {"digits read leniently", false, "abc", "Starting number", "1", 1},
+      {"negative number", false, "-3", "Starting number", "1", -3},
+      {"hex digits", false, "$10", "Starting number", "1", 16},
+      {"letters offer B for 1", true, "ba", "Starting number (in letters form A ,BA etc.)", "B",
+       890},
+      {"A is zero", true, "A", "Starting number (in letters form A ,BA etc.)", "B", 0},
+      {"cancel keeps the number", false, std::nullopt, "Starting number", "1", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeView view;
+    FakeWorkspace workspace("/p");
+    FakeFileSystem fs;
+    MemoryHive hive;
+    TForm1 form(view, workspace, fs, hive, '/');
+    form.FormCreate();
+    if (row.letters) form.uselettersinsteadofnumbers1Click();
+    view.inputAnswers.push_back(row.answer);
+    form.Execute(CommandId::StartNumber);
+    ASSERT_EQ(view.inputs.size(), 1u);
+    EXPECT_EQ(view.inputs[0].caption, "Number from");
+    EXPECT_EQ(view.inputs[0].prompt, row.prompt);
+    EXPECT_EQ(view.inputs[0].text, row.shown);
+    EXPECT_EQ(view.inputs[0].maxLength, 255);
+    EXPECT_EQ(form.startNumber, row.startNumber);
+  }
+}
+
+TEST_F(Form1Test, PromptShowsTheCurrentStartNumber) {
+  Created();
+  view.inputAnswers = {"-3", std::nullopt};
+  form.Startrenamingwith1Click();
+  form.Startrenamingwith1Click();
+  ASSERT_EQ(view.inputs.size(), 2u);
+  EXPECT_EQ(view.inputs[1].text, "-3");
+}
+
+TEST_F(Form1Test, SimpleSwitchesInvertTheirCheckMark) {
+  struct Row {
+    const char* name;
+    CommandId command;
+    const MenuItemState TForm1::*item;
+  } rows[] = {
+      {"sort", CommandId::SortByName, &TForm1::sortbyname1},
+      {"lowercase", CommandId::Lowercase, &TForm1::MakeLowercaseallnewInsertedFiles1},
+      {"confirmation", CommandId::Confirm, &TForm1::Askfor1},
+      {"letters", CommandId::Letters, &TForm1::uselettersinsteadofnumbers1},
+  };
+  Created();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const bool before = (form.*row.item).checked;
+    form.Execute(row.command);
+    EXPECT_NE((form.*row.item).checked, before);
+    EXPECT_EQ(form.Item(row.command), &(form.*row.item));
+    form.Execute(row.command);
+    EXPECT_EQ((form.*row.item).checked, before);
+  }
+  form.Execute(CommandId::SortByName);
+  EXPECT_TRUE(form.ListBox1.Sorted());
+}
+
+// --- Help and About ------------------------------------------------------------
+
+TEST_F(Form1Test, HelpAsksForTopicOneOfTheWindowsHelpFile) {
+  form.Contents1Click();  // before creation the window has no file of its own
+  Created();
+  form.Execute(CommandId::Help);
+  form.Execute(CommandId::About);
+  EXPECT_THAT(view.helpRequests,
+              ElementsAre(std::pair<std::string, int>{"Tavorin.hlp", 1},
+                          std::pair<std::string, int>{"/home/u/work/Tavorin.hlp", 1}));
+  EXPECT_EQ(view.aboutShown, 1);
+}
+
+}  // namespace
+}  // namespace tavorin::testing

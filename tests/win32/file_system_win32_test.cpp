@@ -1,0 +1,137 @@
+// The Windows file system as the batch sees it, on the real thing (Wine's
+// file system with Windows' matching rules).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/core/rename_batch_cases.h"
+#include "tests/win32/win32_sandbox.h"
+
+namespace tavorin::testing {
+namespace {
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32Disk, RenameBatchTest, Win32Sandbox);
+
+TEST(Win32FileSystem, FileExistsOnlyForFilesAndNeverForAPattern) {
+  Win32Sandbox box;
+  box.MakeFile("a.jpg", "");
+  box.MakeDirectory("folder");
+  FileSystem& fs = box.Fs();
+  EXPECT_TRUE(fs.FileExists(box.Path("a.jpg")));
+  EXPECT_TRUE(fs.FileExists(box.Path("A.JPG"))) << "Windows names fold case";
+  EXPECT_FALSE(fs.FileExists(box.Path("folder")));
+  EXPECT_FALSE(fs.FileExists(box.Path("missing.jpg")));
+  EXPECT_FALSE(fs.FileExists(box.Path("a.*")));
+  EXPECT_FALSE(fs.FileExists(box.Path("?.jpg")));
+  EXPECT_FALSE(fs.FileExists(box.Path("nowhere/a.jpg")));
+}
+
+TEST(Win32FileSystem, StemProbeMatchesLikeStarDotStar) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    std::string stem;
+    bool expected;
+  } rows[] = {
+      {"bare stem", {"pic1"}, {}, "pic1", true},
+      {"stem with extension", {"pic1.jpg"}, {}, "pic1", true},
+      {"case folded both ways", {"PIC1.Jpg"}, {}, "Pic1", true},
+      {"two extensions", {"pic1.tar.gz"}, {}, "pic1", true},
+      {"longer name is no match", {"pic1x.jpg", "pic10.jpg"}, {}, "pic1", false},
+      {"shorter name is no match", {"pic.jpg"}, {}, "pic1", false},
+      {"a folder does not count", {}, {"pic1", "pic1.d"}, "pic1", false},
+      {"a folder named like the stem does not hide a file", {"pic1.jpg"}, {"pic1", "pic1.d"}, "pic1", true},
+      {"question mark is no wildcard", {"pX1.jpg"}, {}, "p?1", false},
+      {"star is no wildcard", {"pX1.jpg"}, {}, "p*", false},
+      {"angle bracket is no wildcard", {"pX1.jpg"}, {}, "p<", false},
+      {"dotted stem", {"a.b01.jpg"}, {}, "a.b01", true},
+      {"dotted stem against its prefix", {"a.jpg"}, {}, "a.b01", false},
+      // Names are UTF-8, the program's code page. Windows itself would match
+      // "ä" to "Ä"; the program folds A to Z only, everywhere.
+      {"non-ASCII letters are not folded", {"\xC3\x84" "1.jpg"}, {}, "\xC3\xA4" "1", false},
+      {"non-ASCII letters match themselves", {"\xC3\x84" "1.jpg"}, {}, "\xC3\x84" "1", true},
+      {"names outside any legacy code page", {"\xE5\x86\x99\xE7\x9C\x9F" "1.jpg"}, {},
+       "\xE5\x86\x99\xE7\x9C\x9F" "1", true},
+      {"another folder's file does not count", {"sub/pic1.jpg"}, {"sub"}, "pic1", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Win32Sandbox box;
+    for (const auto& d : row.folders) box.MakeDirectory(d);
+    for (const auto& f : row.files) box.MakeFile(f, "");
+    EXPECT_EQ(box.Fs().StemExists(box.Path(row.stem)), row.expected);
+  }
+}
+
+TEST(Win32FileSystem, ShortAliasOfALongNameIsNoMatch) {
+  Win32Sandbox box;
+  box.MakeFile("Holidays in the mountains.jpeg", "");
+  char shortPath[MAX_PATH] = {};
+  GetShortPathNameA(box.Path("Holidays in the mountains.jpeg").c_str(), shortPath, MAX_PATH);
+  const std::string alias = Win32FileName(shortPath);
+  if (alias.empty() || alias.find('~') == std::string::npos)
+    GTEST_SKIP() << "this file system keeps no short names";
+  const std::string aliasStem = alias.substr(0, alias.find('.'));
+  EXPECT_FALSE(box.Fs().StemExists(box.Path(aliasStem))) << aliasStem;
+}
+
+TEST(Win32FileSystem, MoveNeverReplaces) {
+  Win32Sandbox box;
+  box.MakeFile("a.txt", "a");
+  box.MakeFile("b.txt", "b");
+  box.MakeDirectory("sub");
+  FileSystem& fs = box.Fs();
+  EXPECT_FALSE(fs.Move(box.Path("a.txt"), box.Path("b.txt")));
+  EXPECT_FALSE(fs.Move(box.Path("a.txt"), box.Path("B.TXT"))) << "not even under another case";
+  EXPECT_EQ(box.Read("a.txt"), "a");
+  EXPECT_EQ(box.Read("b.txt"), "b");
+  EXPECT_FALSE(fs.Move(box.Path("missing"), box.Path("c.txt")));
+  EXPECT_TRUE(fs.Move(box.Path("a.txt"), box.Path("sub/c.txt")));
+  EXPECT_EQ(box.Files(""), (std::vector<std::string>{"b.txt"}));
+  EXPECT_EQ(box.Read("sub/c.txt"), "a");
+}
+
+TEST(RenameBatchOnWindows, RunsInUtf8) {
+  // The manifest makes UTF-8 the code page of the A functions, so names
+  // from any script reach the disk as they were typed.
+  ASSERT_EQ(GetACP(), 65001u) << "the program's manifest is not in effect";
+  Win32Sandbox box;
+  box.MakeFile("\xE5\x86\x99\xE7\x9C\x9F.JPG", "x");
+  box.MakeFile("b.jpg", "b");
+  FileList list;
+  list.Assign({box.Path("\xE5\x86\x99\xE7\x9C\x9F.JPG"), box.Path("b.jpg")});
+  ScriptedPrompter prompter;
+  RenameOptions options;
+  options.separator = '\\';
+  options.lowercaseExtension = true;
+  RenameAll(list, box.Fs(), prompter, "Ferien \xC3\xA9t\xC3\xA9 ", 1, options);
+  EXPECT_TRUE(prompter.Shown().empty());
+  EXPECT_EQ(box.Files(""), (std::vector<std::string>{"Ferien \xC3\xA9t\xC3\xA9 01.jpg",
+                                                     "Ferien \xC3\xA9t\xC3\xA9 02.jpg"}));
+  EXPECT_EQ(box.Read("Ferien \xC3\xA9t\xC3\xA9 01.jpg"), "x");
+}
+
+TEST(RenameBatchOnWindows, CommonNameWithAWildcardIsAFailedRenameNotAMatch) {
+  // Windows names cannot hold "?": the probe must not let the pattern find
+  // pX1.jpg, and the move to such a name fails and is reported.
+  Win32Sandbox box;
+  box.MakeFile("pX1.jpg", "x");
+  box.MakeFile("a.jpg", "a");
+  FileList list;
+  list.Assign({box.Path("a.jpg")});
+  ScriptedPrompter prompter;
+  RenameOptions options;
+  options.separator = '\\';
+  options.width = 1;
+  RenameAll(list, box.Fs(), prompter, "p?", 1, options);
+  ASSERT_EQ(prompter.Shown().size(), 1u);
+  EXPECT_EQ(prompter.Shown()[0].text,
+            "Error renaming  \"" + box.Path("a.jpg") + "\" to \"" + box.Path("p?1.jpg") + "\"");
+  EXPECT_EQ(box.Files(""), (std::vector<std::string>{"a.jpg", "pX1.jpg"}));
+}
+
+}  // namespace
+}  // namespace tavorin::testing

@@ -1,0 +1,386 @@
+// The real main window under Wine: created as the program creates it, fed
+// with posted messages as the shell and the keyboard would feed it, and run
+// in the program's own message loop.
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/about_box_win32.h"
+#include "platform/win32/main_window_win32.h"
+#include "platform/win32/settings_hive_win32.h"
+#include "platform/win32/workspace_win32.h"
+#include "tests/fakes/scripted_prompter.h"
+#include "tests/win32/dialog_driver.h"
+#include "tests/win32/win32_sandbox.h"
+
+namespace tavorin::testing {
+namespace {
+
+constexpr char kSection[] = "Software\\Kelvane\\Tavorin";
+
+// The real hive, counting how often the settings were saved.
+class CountingHive : public SettingsHive {
+ public:
+  void OpenKey(const std::string& key) override { inner_.OpenKey(key); }
+  std::optional<std::string> ReadText(const std::string& s, const std::string& n) override {
+    return inner_.ReadText(s, n);
+  }
+  void WriteText(const std::string& s, const std::string& n, const std::string& v) override {
+    if (n == "LastDir") ++saves;
+    inner_.WriteText(s, n, v);
+  }
+  void CloseKey() override { inner_.CloseKey(); }
+  int saves = 0;
+
+ private:
+  Win32RegistryHive inner_;
+};
+
+std::string RegistryText(const char* name) {
+  char value[1024] = {};
+  DWORD size = sizeof(value);
+  if (RegGetValueA(HKEY_CURRENT_USER, kSection, name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+      ERROR_SUCCESS)
+    return "<missing>";
+  return value;
+}
+
+void PutRegistry(const char* name, DWORD type, const void* data, DWORD size) {
+  HKEY key;
+  RegCreateKeyExA(HKEY_CURRENT_USER, kSection, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                  nullptr);
+  RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(key);
+}
+
+// What the shell hands over on a drop: a DROPFILES block with the paths.
+HGLOBAL MakeDrop(const std::vector<std::string>& paths) {
+  std::size_t chars = 1;
+  for (const auto& path : paths) chars += path.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars);
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = FALSE;
+  char* out = reinterpret_cast<char*>(drop + 1);
+  for (const auto& path : paths) {
+    memcpy(out, path.c_str(), path.size() + 1);
+    out += path.size() + 1;
+  }
+  *out = '\0';
+  GlobalUnlock(memory);
+  return memory;
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  MainWindow() {
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Kelvane");
+    previous_ = workspace.CurrentDirectory();
+    workspace.SetCurrentDirectory(box.Root());
+  }
+  ~MainWindow() override {
+    about.reset();
+    window.reset();
+    // Destroying the window asks the loop to end; no loop runs any more, and
+    // the next test's boxes must not find that request waiting.
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    workspace.SetCurrentDirectory(previous_);
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Kelvane");
+  }
+
+  void Start(Win32MainWindow::TestHooks hooks, FileSystem* files = nullptr) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    window = std::make_unique<Win32MainWindow>(
+        instance, ApplicationInfo{}, files != nullptr ? *files : fileSystem, workspace, hive);
+    window->SetTestHooks(std::move(hooks));
+    ASSERT_TRUE(window->Create());
+    about = std::make_unique<Win32AboutBox>(instance);
+    ASSERT_TRUE(about->Create(window->Handle()));
+    window->SetAboutBox(about.get());
+    window->Show(SW_SHOWNORMAL);
+  }
+  HWND Main() const { return window->Handle(); }
+  void Drop(const std::vector<std::string>& paths) {
+    PostMessageA(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+  }
+  void Type(const std::string& text) {
+    for (char c : text) PostMessageA(window->Edit1(), WM_CHAR, static_cast<unsigned char>(c), 1);
+  }
+  void Key(HWND target, UINT virtualKey) {
+    PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
+    PostMessageA(target, WM_KEYUP, virtualKey, 0xC0000001);
+  }
+  void Command(CommandId command) {
+    PostMessageA(Main(), WM_COMMAND, MAKEWPARAM(Win32MainWindow::CommandControlId(command), 0), 0);
+  }
+  // Runs the program's loop until it ends; a watchdog ends a hung one.
+  int RunLoop() {
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) {
+      PostQuitMessage(99);
+    });
+    const int code = RunMessageLoop(*window);
+    KillTimer(nullptr, watchdog);
+    return code;
+  }
+  std::string Memo1Text() const { return TextOf(window->Memo1()); }
+  std::string MenuText(CommandId command) const {
+    char text[256] = {};
+    GetMenuStringA(window->Menu(), static_cast<UINT>(Win32MainWindow::CommandControlId(command)),
+                   text, sizeof(text), MF_BYCOMMAND);
+    return text;
+  }
+  UINT MenuState(CommandId command) const {
+    return GetMenuState(window->Menu(), static_cast<UINT>(Win32MainWindow::CommandControlId(command)),
+                        MF_BYCOMMAND);
+  }
+  bool ToolButtonEnabled(CommandId command) const {
+    return SendMessageA(window->Toolbar(), TB_ISBUTTONENABLED,
+                        static_cast<WPARAM>(Win32MainWindow::CommandControlId(command)), 0) != 0;
+  }
+
+  Win32Sandbox box;
+  Win32FileSystem fileSystem;
+  Win32Workspace workspace;
+  CountingHive hive;
+  std::unique_ptr<Win32MainWindow> window;
+  std::unique_ptr<Win32AboutBox> about;
+
+ private:
+  std::string previous_;
+};
+
+TEST_F(MainWindow, DroppedFilesAreRenamedAndExitSavesTheSettingsOnce) {
+  box.MakeFile("b.jpg", "b");
+  box.MakeFile("a.JPG", "a");
+  ScriptedPrompter prompter;  // answers every box with its default
+  std::vector<InputArgs> inputs;
+  std::vector<std::pair<std::string, int>> helps;
+  Win32MainWindow::TestHooks hooks;
+  hooks.prompter = &prompter;
+  hooks.input = [&](const InputArgs& args) -> std::optional<std::string> {
+    inputs.push_back(args);
+    return "5";
+  };
+  hooks.help = [&](const std::string& file, int context) { helps.emplace_back(file, context); };
+  Start(hooks);
+  EXPECT_FALSE(ToolButtonEnabled(CommandId::RenameFiles));
+  EXPECT_TRUE(MenuState(CommandId::RenameFiles) & MF_GRAYED);
+
+  Drop({box.Path("a.JPG"), box.Path("gone.jpg"), box.Path("b.jpg")});
+  Command(CommandId::Lowercase);
+  Command(CommandId::StartNumber);
+  Type("trip");
+  Key(window->Edit1(), VK_RETURN);
+  Key(window->Edit1(), VK_F1);
+  Command(CommandId::Exit);
+  EXPECT_EQ(RunLoop(), 0);
+
+  EXPECT_EQ(box.Files(""), (std::vector<std::string>{"trip05.jpg", "trip06.jpg"}));
+  EXPECT_EQ(box.Read("trip05.jpg"), "a");
+  EXPECT_EQ(Memo1Text(), box.Path("trip05.jpg") + "\r\n" + box.Path("trip06.jpg"));
+  ASSERT_EQ(prompter.Shown().size(), 2u);
+  EXPECT_EQ(prompter.Shown()[0].title, "Confirm");
+  EXPECT_EQ(prompter.Shown()[1].title, "Error");
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_EQ(inputs[0].caption, "Number from");
+  EXPECT_EQ(inputs[0].prompt, "Starting number");
+  EXPECT_EQ(inputs[0].text, "1");
+  EXPECT_EQ(helps, (std::vector<std::pair<std::string, int>>{{box.Root() + "\\Tavorin.hlp", 1}}));
+  EXPECT_TRUE(ToolButtonEnabled(CommandId::RenameFiles));
+  EXPECT_FALSE(MenuState(CommandId::RenameFiles) & MF_GRAYED);
+
+  EXPECT_EQ(hive.saves, 1);
+  EXPECT_TRUE(IsWindow(Main())) << "Exit ends the loop without closing the window";
+  EXPECT_EQ(RegistryText("LastDir"), box.Root());
+  EXPECT_EQ(RegistryText("SortByName"), "0");
+  EXPECT_EQ(RegistryText("CodeNumber"), "2");
+  EXPECT_EQ(RegistryText("Lowercase"), "1");
+  EXPECT_EQ(RegistryText("LetterNumbering"), "0");
+  EXPECT_EQ(RegistryText("Confirmation"), "1");
+}
+
+TEST_F(MainWindow, RealBoxesAnsweredFromTheKeyboard) {
+  box.MakeFile("a.jpg", "a");
+  box.MakeFile("b.jpg", "b");
+  Start({});
+  bool mainEnabledDuringConfirm = true;
+  std::vector<std::string> confirmButtons;
+  std::string errorText;
+  DialogDriver confirm("Confirm", [&](HWND dialog) {
+    mainEnabledDuringConfirm = IsWindowEnabled(Main()) != 0;
+    confirmButtons = ButtonTexts(dialog);
+    PressKey(dialog, 'Y');
+  });
+  DialogDriver error("Error", [&](HWND dialog) {
+    for (const ChildControl& child : ChildControls(dialog))
+      if (child.text.rfind("Selected File", 0) == 0) errorText = child.text;
+    PressKey(dialog, VK_ESCAPE);
+    while (IsWindow(dialog)) Sleep(10);
+    Sleep(100);
+    PostMessageA(Main(), WM_COMMAND,
+                 MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::Exit), 0), 0);
+  });
+
+  Drop({box.Path("a.jpg"), box.Path("gone.jpg"), box.Path("b.jpg")});
+  Type("n");
+  Key(window->Edit1(), VK_RETURN);
+  EXPECT_EQ(RunLoop(), 0);
+
+  ASSERT_TRUE(confirm.Found());
+  ASSERT_TRUE(error.Found());
+  EXPECT_FALSE(mainEnabledDuringConfirm);
+  EXPECT_EQ(confirmButtons, (std::vector<std::string>{"&Yes", "Cancel"}));
+  EXPECT_EQ(errorText, "Selected File  \"" + box.Path("gone.jpg") +
+                           "\" not found. The program will use this name to rename other files. "
+                           "If you do not want so, give cancel and reselect new files.");
+  // Cancel stopped the batch at the vanished file.
+  EXPECT_EQ(box.Files(""), (std::vector<std::string>{"b.jpg", "n01.jpg"}));
+  EXPECT_EQ(Memo1Text(),
+            box.Path("n01.jpg") + "\r\n" + box.Path("gone.jpg") + "\r\n" + box.Path("b.jpg"));
+  EXPECT_EQ(hive.saves, 1);
+}
+
+TEST_F(MainWindow, CloseBoxSavesOnceAndEndsTheLoop) {
+  Start({});
+  PostMessageA(Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(hive.saves, 1);
+  EXPECT_EQ(RegistryText("Confirmation"), "1");
+  EXPECT_FALSE(IsWindow(Main()));
+}
+
+TEST_F(MainWindow, StoredSettingsComeBackAtStartAndAWrongTypeIsReported) {
+  box.MakeDirectory("last");
+  const std::string lastDir = box.Path("last");
+  PutRegistry("LastDir", REG_SZ, lastDir.c_str(), static_cast<DWORD>(lastDir.size() + 1));
+  PutRegistry("LetterNumbering", REG_SZ, "1", 2);
+  PutRegistry("SortByName", REG_SZ, "1", 2);
+  const DWORD four = 4;
+  PutRegistry("CodeNumber", REG_DWORD, &four, sizeof(four));
+  ScriptedPrompter prompter;
+  Win32MainWindow::TestHooks hooks;
+  hooks.prompter = &prompter;
+  Start(hooks);
+
+  ASSERT_EQ(prompter.Shown().size(), 1u);
+  EXPECT_EQ(prompter.Shown()[0].title, "Tavorin");
+  EXPECT_EQ(prompter.Shown()[0].text, "Invalid data type for 'CodeNumber'");
+  EXPECT_EQ(prompter.Shown()[0].type, MessageType::Error);
+  EXPECT_EQ(workspace.CurrentDirectory(), lastDir);
+  // The help file stays where the program started, not where it went.
+  EXPECT_EQ(window->Form().helpFile, box.Root() + "\\Tavorin.hlp");
+  EXPECT_EQ(MenuText(CommandId::StartNumber), "Start renaming &From Letter...");
+  EXPECT_EQ(MenuText(CommandId::Width2), "AA,AB,AC...");
+  EXPECT_TRUE(MenuState(CommandId::Letters) & MF_CHECKED);
+  EXPECT_TRUE(MenuState(CommandId::SortByName) & MF_CHECKED);
+  EXPECT_TRUE(MenuState(CommandId::Width2) & MF_CHECKED);
+  EXPECT_EQ(MenuText(CommandId::Help), "&Contents\tF1");
+
+  // Dropped in any order, listed sorted; and back to digits on the menu.
+  Drop({box.Path("b.txt"), box.Path("C.txt"), box.Path("a.txt")});
+  Command(CommandId::Letters);
+  Command(CommandId::Exit);
+  RunLoop();
+  EXPECT_EQ(Memo1Text(),
+            box.Path("a.txt") + "\r\n" + box.Path("b.txt") + "\r\n" + box.Path("C.txt"));
+  EXPECT_EQ(MenuText(CommandId::Width2), "01,02,03...");
+  EXPECT_EQ(MenuText(CommandId::StartNumber), "Start renaming &From Number...");
+  EXPECT_EQ(RegistryText("LastDir"), lastDir);
+  EXPECT_EQ(RegistryText("CodeNumber"), "2");
+}
+
+TEST_F(MainWindow, DropKeepsEveryPathWhole) {
+  Start({});
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3000; ++i) paths.push_back(box.Path("file" + std::to_string(i) + ".txt"));
+  // Longer than MAX_PATH bytes, as a UTF-8 path of fewer characters can be.
+  paths.push_back(box.Path(std::string(280, 'x') + ".txt"));
+  Drop(paths);
+  Command(CommandId::Exit);
+  RunLoop();
+  EXPECT_EQ(window->Form().Memo1.Entries(), paths);
+  EXPECT_EQ(SendMessageA(window->Memo1(), EM_GETLINECOUNT, 0, 0), 3001);
+  char last[512] = {};
+  *reinterpret_cast<WORD*>(last) = sizeof(last) - 1;
+  const auto length = SendMessageA(window->Memo1(), EM_GETLINE, 3000, reinterpret_cast<LPARAM>(last));
+  EXPECT_EQ(std::string(last, static_cast<std::size_t>(length)), paths.back());
+}
+
+TEST_F(MainWindow, ABigBatchRewritesTheListOnlyNowAndThen) {
+  // Every file is there and every name free, so the batch renames all of
+  // them in memory at once; rewriting the list per entry would take hours.
+  class EverythingFits : public FileSystem {
+   public:
+    bool FileExists(const std::string&) override { return true; }
+    bool StemExists(const std::string&) override { return false; }
+    bool Move(const std::string&, const std::string&) override { return true; }
+  } files;
+  ScriptedPrompter prompter;
+  Win32MainWindow::TestHooks hooks;
+  hooks.prompter = &prompter;
+  Start(hooks, &files);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 5000; ++i) paths.push_back("C:\\pics\\IMG_" + std::to_string(i) + ".JPG");
+  Drop(paths);
+  Type("n");
+  Key(window->Edit1(), VK_RETURN);
+  Command(CommandId::Exit);
+  RunLoop();
+  EXPECT_LE(window->FileListRefreshes(), 4);
+  char last[64] = {};
+  *reinterpret_cast<WORD*>(last) = sizeof(last) - 1;
+  const auto length = SendMessageA(window->Memo1(), EM_GETLINE, 4999, reinterpret_cast<LPARAM>(last));
+  EXPECT_EQ(std::string(last, static_cast<std::size_t>(length)), "C:\\pics\\n5000.JPG")
+      << "the list shows where the batch ended";
+}
+
+TEST_F(MainWindow, AboutBoxHidesOnItsSurfacesAndOnDeactivation) {
+  Start({});
+  auto clickOn = [&](const char* component) {
+    // A panel shows only near its edge; everything else in its middle.
+    const RECT r = about->ItemRect(component);
+    const bool panel = std::string(component).rfind("Panel", 0) == 0;
+    const int x = panel ? r.left + 3 : (r.left + r.right) / 2;
+    const int y = panel ? r.top + 3 : (r.top + r.bottom) / 2;
+    SendMessageA(about->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  };
+  struct Row {
+    const char* component;
+    bool hides;
+  } rows[] = {
+      {"Panel2", true},      {"Panel1", true},   {"ProgramIcon", true}, {"Label5", true},
+      {"Label8", true},      {"NoticeLabel", true}, {"Label1", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.component);
+    SendMessageA(Main(), WM_COMMAND,
+                 MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::About), 0), 0);
+    ASSERT_TRUE(IsWindowVisible(about->Handle()));
+    clickOn(row.component);
+    EXPECT_EQ(IsWindowVisible(about->Handle()) == 0, row.hides);
+  }
+  // Turning to the main window hides it too.
+  SendMessageA(Main(), WM_COMMAND, MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::About), 0),
+               0);
+  ASSERT_TRUE(IsWindowVisible(about->Handle()));
+  SetActiveWindow(Main());
+  EXPECT_FALSE(IsWindowVisible(about->Handle()));
+  // It is the same box every time, centred on the screen.
+  SendMessageA(Main(), WM_COMMAND, MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::About), 0),
+               0);
+  RECT r;
+  GetWindowRect(about->Handle(), &r);
+  EXPECT_EQ(r.right - r.left, 218);
+  EXPECT_EQ(r.bottom - r.top, 138);
+  EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+}
+
+}  // namespace
+}  // namespace tavorin::testing

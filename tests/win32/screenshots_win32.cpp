@@ -1,0 +1,195 @@
+// Not a test: puts the main window, its menus and every box on screen under
+// Wine and saves each as a bitmap, for a person to look at.
+//   cmake/wine_test_runner.sh build/win64/tests/win32/win32_screenshots.exe 'Z:\tmp\shots'
+// tests/win32/take_screenshots.sh does that and turns them into PNG files.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/about_box_win32.h"
+#include "platform/win32/main_window_win32.h"
+#include "platform/win32/workspace_win32.h"
+#include "platform/win32/file_system_win32.h"
+#include "tests/win32/dialog_driver.h"
+
+namespace tavorin::testing {
+namespace {
+
+class MemoryHive : public SettingsHive {
+ public:
+  void OpenKey(const std::string&) override {}
+  std::optional<std::string> ReadText(const std::string&, const std::string& name) override {
+    auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+  }
+  void WriteText(const std::string&, const std::string& name, const std::string& value) override {
+    values_[name] = value;
+  }
+  void CloseKey() override {}
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+void SaveBitmap(const RECT& area, const std::string& path) {
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER header = {};
+  header.biSize = sizeof(header);
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  const DWORD stride = ((width * 3 + 3) / 4) * 4;
+  std::vector<char> bits(stride * height);
+  GetDIBits(memory, bitmap, 0, height, bits.data(), reinterpret_cast<BITMAPINFO*>(&header),
+            DIB_RGB_COLORS);
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(header);
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(bits.size());
+  HANDLE out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(out, &file, sizeof(file), &written, nullptr);
+  WriteFile(out, &header, sizeof(header), &written, nullptr);
+  WriteFile(out, bits.data(), static_cast<DWORD>(bits.size()), &written, nullptr);
+  CloseHandle(out);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+RECT Grown(RECT r, int by) {
+  InflateRect(&r, by, by);
+  return r;
+}
+
+RECT WindowArea(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return r;
+}
+
+// The main window together with every popup menu that is open.
+RECT WithMenus(HWND window) {
+  RECT area = WindowArea(window);
+  HWND menu = nullptr;
+  while ((menu = FindWindowExA(nullptr, menu, "#32768", nullptr)) != nullptr) {
+    if (!IsWindowVisible(menu)) continue;
+    RECT r = WindowArea(menu);
+    UnionRect(&area, &area, &r);
+  }
+  return Grown(area, 4);
+}
+
+std::vector<std::function<void()>>* gSteps = nullptr;
+std::size_t gNext = 0;
+
+void CALLBACK NextStep(HWND, UINT, UINT_PTR, DWORD) {
+  if (gNext < gSteps->size()) (*gSteps)[gNext++]();
+}
+
+int Run(const std::string& folder) {
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  // A folder that reads like a user's, not like a test's.
+  const std::string root = "C:\\Pictures\\Holiday 2024";
+  CreateDirectoryA("C:\\Pictures", nullptr);
+  CreateDirectoryA(root.c_str(), nullptr);
+  struct Folder {
+    std::string root;
+    std::string Path(const std::string& name) const { return root + "\\" + name; }
+    ~Folder() {
+      for (const char* name : {"IMG_0412.JPG", "IMG_0413.JPG", "beach.png", "Notes from the trip.txt",
+                               "Holiday AB.JPG", "Holiday AC.JPG", "Holiday AD.png", "Holiday AE.txt"})
+        DeleteFileA(Path(name).c_str());
+      RemoveDirectoryA(root.c_str());
+      RemoveDirectoryA("C:\\Pictures");
+    }
+  } box{root};
+  for (const char* name : {"IMG_0412.JPG", "IMG_0413.JPG", "beach.png", "Notes from the trip.txt"}) {
+    HANDLE file = CreateFileA(box.Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(file);
+  }
+  Win32FileSystem fileSystem;
+  Win32Workspace workspace;
+  workspace.SetCurrentDirectory(root);
+  MemoryHive hive;
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  Win32MainWindow window(instance, ApplicationInfo{}, fileSystem, workspace, hive);
+  if (!window.Create()) return 1;
+  Win32AboutBox about(instance);
+  about.Create(window.Handle());
+  window.SetAboutBox(&about);
+  window.Show(SW_SHOWNORMAL);
+  HWND main = window.Handle();
+  window.Form().WMDropFiles({box.Path("IMG_0412.JPG"), box.Path("IMG_0413.JPG"),
+                             box.Path("beach.png"), box.Path("Notes from the trip.txt"),
+                             box.Path("gone.jpg")});
+  SetWindowTextA(window.Edit1(), "Holiday ");
+  auto command = [main](CommandId id) {
+    PostMessageA(main, WM_COMMAND, MAKEWPARAM(Win32MainWindow::CommandControlId(id), 0), 0);
+  };
+  auto dialog = [](const char* title) { return FindWindowA("#32770", title); };
+  auto shot = [&folder](const RECT& area, const char* name) {
+    SaveBitmap(area, folder + "\\" + name + ".bmp");
+  };
+  auto openOptionsMenu = [main] { PostMessageA(main, WM_SYSCOMMAND, SC_KEYMENU, 'o'); };
+  auto openNumberMenu = [main] { PostMessageA(main, WM_KEYDOWN, 'N', 1); };
+
+  std::vector<std::function<void()>> steps = {
+      [&] { shot(Grown(WindowArea(main), 4), "win_main_digits"); },
+      [&] { openOptionsMenu(); },
+      [&] { openNumberMenu(); },
+      [&] { shot(WithMenus(main), "win_menu_digits"); EndMenu(); },
+      [&] { command(CommandId::Letters); },
+      [&] { openOptionsMenu(); },
+      [&] { openNumberMenu(); },
+      [&] { shot(WithMenus(main), "win_menu_letters"); EndMenu(); },
+      [&] { shot(Grown(WindowArea(main), 4), "win_main_letters"); },
+      [&] { command(CommandId::RenameFiles); },
+      [&] {
+        HWND box = dialog("Confirm");
+        shot(Grown(WindowArea(box), 4), "win_message_confirm");
+        PressKey(box, 'Y');
+      },
+      [&] {
+        HWND box = dialog("Error");
+        shot(Grown(WindowArea(box), 4), "win_message_error");
+        PressKey(box, VK_ESCAPE);
+      },
+      [&] { command(CommandId::StartNumber); },
+      [&] {
+        HWND box = dialog("Number from");
+        shot(Grown(WindowArea(box), 4), "win_input_letters");
+        PressKey(box, VK_ESCAPE);
+      },
+      [&] { command(CommandId::About); },
+      [&] { shot(Grown(WindowArea(about.Handle()), 4), "win_about"); },
+      [&] { shot(Grown(WindowArea(main), 4), "win_main_after_batch"); },
+      [&] { PostQuitMessage(0); },
+  };
+  gSteps = &steps;
+  SetTimer(nullptr, 0, 800, NextStep);
+  return RunMessageLoop(window);
+}
+
+}  // namespace
+}  // namespace tavorin::testing
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  return tavorin::testing::Run(argv[1]);
+}
