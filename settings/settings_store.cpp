@@ -6,13 +6,6 @@ namespace tavorin {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string FlagText(bool on) { return on ? "1" : "0"; }
 
 // Closes the key however the work inside ends.
@@ -35,15 +28,9 @@ std::int32_t ReadIntegerValue(const std::optional<std::string>& text,
                               std::int32_t fallback) {
   if (!text) return fallback;
   const std::string& s = *text;
-  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 2; i < s.size(); ++i) {
-      const int h = HexDigit(s[i]);
-      if (h < 0 || i >= 10) return fallback;  // more than 32 bits of digits
-      value = value * 16u + static_cast<std::uint32_t>(h);
-    }
-    return static_cast<std::int32_t>(value);
-  }
+  // "0x1F" is the "$1F" of the lenient rule, spelled as C would.
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+    return LenientStrToInt("$" + s.substr(2), fallback);
   return LenientStrToInt(s, fallback);
 }
 
