@@ -12,6 +12,8 @@
 
 namespace tavorin {
 
+class StemIndex;
+
 // The Linux stand-in for the Windows wildcard search and move. Within a
 // batch it answers the "stem.*" question from one index per directory,
 // read once and kept in step with its own moves, so a batch of n files costs
@@ -34,19 +36,18 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
-  class DirectoryIndex;
   using DirectoryId = std::pair<std::uint64_t, std::uint64_t>;  // dev, ino
 
-  DirectoryIndex* IndexFor(std::string_view spelling, bool build);
+  StemIndex* IndexFor(std::string_view spelling, bool build);
   bool MoveNoReplace(const std::string& from, const std::string& to);
 
   bool inBatch_ = false;
   bool noReplaceUnsupported_ = false;
   std::string lastSpelling_;
-  DirectoryIndex* lastIndex_ = nullptr;
+  StemIndex* lastIndex_ = nullptr;
   // Several spellings of one directory ("a/b", "a/./b") share one index.
-  std::unordered_map<std::string, DirectoryIndex*> bySpelling_;
-  std::map<DirectoryId, std::unique_ptr<DirectoryIndex>> byId_;
+  std::unordered_map<std::string, StemIndex*> bySpelling_;
+  std::map<DirectoryId, std::unique_ptr<StemIndex>> byId_;
 };
 
 }  // namespace tavorin

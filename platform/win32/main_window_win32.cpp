@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 
+#include <shlobj.h>
+
 #include "platform/win32/about_box_win32.h"
 #include "platform/win32/dialogs_win32.h"
 #include "platform/win32/help_win32.h"
@@ -115,6 +117,45 @@ class DropRelease {
  private:
   HDROP drop_;
 };
+
+// Every path of a drop, read in one pass over the block. DragQueryFile
+// finds the i-th name by walking the list from its start, so asking it for
+// each of 100,000 names takes minutes. The paths come in the program's code
+// page, whole however long, as DragQueryFileA would give them.
+std::vector<std::string> DroppedPaths(HDROP drop) {
+  std::vector<std::string> paths;
+  const auto* block = static_cast<const char*>(GlobalLock(drop));
+  if (block == nullptr) return paths;
+  const SIZE_T size = GlobalSize(drop);
+  const auto* header = reinterpret_cast<const DROPFILES*>(block);
+  if (size >= sizeof(DROPFILES) && header->pFiles >= sizeof(DROPFILES) && header->pFiles < size) {
+    const char* const end = block + size;
+    if (header->fWide) {
+      const auto* at = reinterpret_cast<const wchar_t*>(block + header->pFiles);
+      const auto* stop = at + (end - reinterpret_cast<const char*>(at)) / sizeof(wchar_t);
+      while (at < stop && *at != L'\0') {
+        const wchar_t* next = std::find(at, stop, L'\0');
+        const int length = static_cast<int>(next - at);
+        std::string path(static_cast<std::size_t>(
+                             WideCharToMultiByte(CP_ACP, 0, at, length, nullptr, 0, nullptr, nullptr)),
+                         '\0');
+        WideCharToMultiByte(CP_ACP, 0, at, length, path.data(), static_cast<int>(path.size()), nullptr,
+                            nullptr);
+        if (!path.empty()) paths.push_back(std::move(path));
+        at = next + 1;
+      }
+    } else {
+      const char* at = block + header->pFiles;
+      while (at < end && *at != '\0') {
+        const char* next = std::find(at, end, '\0');
+        paths.emplace_back(at, next);
+        at = next + 1;
+      }
+    }
+  }
+  GlobalUnlock(drop);
+  return paths;
+}
 
 }  // namespace
 
@@ -258,14 +299,9 @@ void Win32MainWindow::CreateControls() {
                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0, 0,
                            window_, reinterpret_cast<HMENU>(kEdit1Id), instance_, nullptr);
   // One entry per line, never wrapped: a long path scrolls sideways.
-  memo1_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_LEFT |
-                               ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
-                               ES_NOHIDESEL,
-                           0, 0, 0, 0, window_, reinterpret_cast<HMENU>(kMemo1Id), instance_, nullptr);
-  // No limit on what the program itself puts in: a list of 100,000 paths.
-  SendMessageA(memo1_, EM_SETLIMITTEXT, 0, 0);
-  for (HWND control : {label1_, edit1_, memo1_})
+  memo1_.Create(window_, kMemo1Id, instance_);
+  memo1_.SetList(&form_.Memo1);
+  for (HWND control : {label1_, edit1_, memo1_.Handle()})
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   SetWindowSubclass(edit1_, Edit1Proc, 1, reinterpret_cast<DWORD_PTR>(this));
 
@@ -304,7 +340,7 @@ void Win32MainWindow::LayOut() {
   SetWindowPos(edit1_, nullptr, edit1Left, panel1Top + Scale(kEdit1Bounds.top),
                std::max(0, form_.Edit1Width), Scale(kEdit1Bounds.height), SWP_NOZORDER);
   // Inside Panel2's one-pixel bevel.
-  SetWindowPos(memo1_, nullptr, 1, panel2Top + 1, std::max(0, width - 2),
+  SetWindowPos(memo1_.Handle(), nullptr, 1, panel2Top + 1, std::max(0, width - 2),
                std::max(0, static_cast<int>(client.bottom) - panel2Top - 2), SWP_NOZORDER);
 }
 
@@ -343,57 +379,19 @@ void Win32MainWindow::Run(F&& handler) {
 void Win32MainWindow::DropFiles(HDROP drop) {
   DropRelease release(drop);
   Run([&] {
-    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-    if (count == 0) return;
-    std::vector<std::string> paths;
-    paths.reserve(count);
-    for (UINT i = 0; i < count; ++i) {
-      char buffer[MAX_PATH];
-      UINT length = 0;
-      std::string path;
-      // MAX_PATH characters hold every path the shell drops in a legacy code
-      // page; in UTF-8 a long non-ASCII path takes more bytes than that, and
-      // a cut path would name some other file.
-      const UINT needed = DragQueryFileA(drop, i, nullptr, 0);
-      if (needed < MAX_PATH) {
-        length = DragQueryFileA(drop, i, buffer, MAX_PATH);
-        if (length > 0) path.assign(buffer, strnlen(buffer, MAX_PATH));
-      } else {
-        std::vector<char> large(needed + 1, '\0');
-        length = DragQueryFileA(drop, i, large.data(), needed + 1);
-        if (length > 0) path.assign(large.data(), strnlen(large.data(), large.size()));
-      }
-      if (length > 0 && !path.empty()) paths.push_back(std::move(path));
-    }
-    form_.WMDropFiles(paths);
+    std::vector<std::string> paths = DroppedPaths(drop);
+    if (!paths.empty()) form_.WMDropFiles(paths);
   });
 }
 
 void Win32MainWindow::RefreshFileList() {
-  const auto started = std::chrono::steady_clock::now();
-  const auto& entries = form_.Memo1.Entries();
-  std::size_t size = 0;
-  for (const std::string& entry : entries) size += entry.size() + 2;
-  std::string text;
-  text.reserve(size);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i > 0) text += "\r\n";
-    text += entries[i];
-  }
-  // Keep the user's place in the list while it is rewritten under them.
-  const auto firstLine = SendMessageA(memo1_, EM_GETFIRSTVISIBLELINE, 0, 0);
-  SendMessageA(memo1_, WM_SETREDRAW, FALSE, 0);
-  SetWindowTextA(memo1_, text.c_str());
-  if (firstLine > 0) SendMessageA(memo1_, EM_LINESCROLL, 0, firstLine);
-  SendMessageA(memo1_, WM_SETREDRAW, TRUE, 0);
-  RedrawWindow(memo1_, nullptr, nullptr,
-               RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const ULONGLONG started = GetTickCount64();
+  memo1_.Flush();
   listDirty_ = false;
   ++fileListRefreshes_;
-  lastRefresh_ = std::chrono::steady_clock::now();
-  // A huge list takes a while to set; never spend most of a batch on it.
-  refreshGap_ = std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(50),
-                                                              2 * (lastRefresh_ - started));
+  lastRefresh_ = GetTickCount64();
+  // A slow display must not spend most of a batch on painting.
+  refreshGap_ = std::max<ULONGLONG>(50, 2 * (lastRefresh_ - started));
 }
 
 void Win32MainWindow::OnToolTip(NMHDR* header) {
@@ -421,10 +419,10 @@ bool Win32MainWindow::PreTranslateMessage(MSG& message) {
   if (accelerators_ != nullptr && TranslateAcceleratorA(window_, accelerators_, &message))
     return true;
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
-      (message.hwnd == edit1_ || message.hwnd == memo1_)) {
+      (message.hwnd == edit1_ || message.hwnd == memo1_.Handle())) {
     // Edit1 comes first in the tab order and Memo1 after it; there is
     // nothing else to tab to.
-    HWND next = message.hwnd == edit1_ ? memo1_ : edit1_;
+    HWND next = message.hwnd == edit1_ ? memo1_.Handle() : edit1_;
     SetFocus(next);
     if (next == edit1_) SendMessageA(edit1_, EM_SETSEL, 0, -1);
     return true;
@@ -499,14 +497,17 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
+    case WM_MOUSEWHEEL: {
+      // The wheel turns the focused window, and Edit1 hands it up here;
+      // over the list it is meant for the list.
+      const POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      RECT list;
+      GetWindowRect(memo1_.Handle(), &list);
+      if (PtInRect(&list, at)) return SendMessageA(memo1_.Handle(), message, wParam, lParam);
+      break;
+    }
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wParam);
-      if (reinterpret_cast<HWND>(lParam) == memo1_) {
-        // Read-only, but a list to read: the window colour, not grey.
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-      }
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
@@ -574,9 +575,10 @@ void Win32MainWindow::StateChanged() {
                      MAKELPARAM(form_.Enabled(spec.command) ? TRUE : FALSE, 0));
 }
 
-void Win32MainWindow::FileListChanged(const FileListChange&) {
+void Win32MainWindow::FileListChanged(const FileListChange& change) {
+  memo1_.ListChanged(change);
   listDirty_ = true;
-  if (handlerDepth_ == 0 || std::chrono::steady_clock::now() - lastRefresh_ >= refreshGap_)
+  if (handlerDepth_ == 0 || GetTickCount64() - lastRefresh_ >= refreshGap_)
     RefreshFileList();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/win32/file_list_view_win32.h"
 #include "platform/win32/win32_api.h"
 #include "ui/main_form.h"
 
@@ -53,12 +53,13 @@ class Win32MainWindow final : public FormView {
   HWND Handle() const { return window_; }
   HWND Toolbar() const { return toolbar_; }
   HWND Edit1() const { return edit1_; }
-  HWND Memo1() const { return memo1_; }
+  Win32FileListView& Memo1() { return memo1_; }
+  const Win32FileListView& Memo1() const { return memo1_; }
   HMENU Menu() const { return menu_; }
   // The menu and toolbar ID of a command.
   static int CommandControlId(CommandId command);
-  // How often the list control has been rewritten; a big batch must not
-  // rewrite it per entry.
+  // How often the list was brought up to date on screen; a big batch must
+  // not do it per entry.
   int FileListRefreshes() const { return fileListRefreshes_; }
 
   // FormView.
@@ -103,7 +104,7 @@ class Win32MainWindow final : public FormView {
   HWND toolbar_ = nullptr;
   HWND label1_ = nullptr;
   HWND edit1_ = nullptr;
-  HWND memo1_ = nullptr;
+  Win32FileListView memo1_;
   HWND tooltip_ = nullptr;
   HWND lastFocus_ = nullptr;
   HMENU menu_ = nullptr;
@@ -117,12 +118,15 @@ class Win32MainWindow final : public FormView {
   bool quitPosted_ = false;
   bool settingEdit1_ = false;
 
-  // The file list is the truth; the edit control shows it at most every
-  // refreshGap_ while a handler is busy, and always once it has returned.
+  // The file list is the truth; Memo1 shows it at most every refreshGap_
+  // while a handler is busy, and always once it has returned.
   bool listDirty_ = false;
   int fileListRefreshes_ = 0;
-  std::chrono::steady_clock::time_point lastRefresh_{};
-  std::chrono::steady_clock::duration refreshGap_ = std::chrono::milliseconds(50);
+  // In GetTickCount64 milliseconds: the clock is read at every change of the
+  // list, and this one costs nanoseconds where steady_clock costs a tenth of
+  // a microsecond under Wine, as much as renaming one entry does.
+  ULONGLONG lastRefresh_ = 0;
+  ULONGLONG refreshGap_ = 50;
 };
 
 // The application's message loop; returns the exit code of WM_QUIT.

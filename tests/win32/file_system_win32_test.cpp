@@ -62,7 +62,10 @@ TEST(Win32FileSystem, StemProbeMatchesLikeStarDotStar) {
     Win32Sandbox box;
     for (const auto& d : row.folders) box.MakeDirectory(d);
     for (const auto& f : row.files) box.MakeFile(f, "");
-    EXPECT_EQ(box.Fs().StemExists(box.Path(row.stem)), row.expected);
+    EXPECT_EQ(box.Fs().StemExists(box.Path(row.stem)), row.expected) << "outside a batch";
+    box.Fs().BeginBatch();
+    EXPECT_EQ(box.Fs().StemExists(box.Path(row.stem)), row.expected) << "in a batch";
+    box.Fs().EndBatch();
   }
 }
 
@@ -76,6 +79,39 @@ TEST(Win32FileSystem, ShortAliasOfALongNameIsNoMatch) {
     GTEST_SKIP() << "this file system keeps no short names";
   const std::string aliasStem = alias.substr(0, alias.find('.'));
   EXPECT_FALSE(box.Fs().StemExists(box.Path(aliasStem))) << aliasStem;
+  box.Fs().BeginBatch();
+  EXPECT_FALSE(box.Fs().StemExists(box.Path(aliasStem))) << aliasStem << " in a batch";
+  box.Fs().EndBatch();
+}
+
+TEST(Win32FileSystem, ProbeFollowsMovesWithinABatchHoweverTheFolderIsSpelled) {
+  Win32Sandbox box;
+  box.MakeDirectory("sub");
+  box.MakeFile("sub/a.jpg", "");
+  std::string slashed = box.Root();
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  struct CurrentFolder {  // back where it was, or the sandbox cannot go
+    char previous[MAX_PATH + 1] = {};
+    CurrentFolder() { GetCurrentDirectoryA(MAX_PATH, previous); }
+    ~CurrentFolder() { SetCurrentDirectoryA(previous); }
+  } restore;
+  ASSERT_TRUE(SetCurrentDirectoryA(box.Root().c_str()));
+  FileSystem& fs = box.Fs();
+  fs.BeginBatch();
+  EXPECT_FALSE(fs.StemExists(box.Path("pic1")));
+  EXPECT_TRUE(fs.StemExists(box.Path("sub/a")));
+  ASSERT_TRUE(fs.Move(box.Root() + "\\SUB\\A.JPG", slashed + "/pic1.JPG"));
+  EXPECT_TRUE(fs.StemExists(box.Path("pic1")));
+  EXPECT_TRUE(fs.StemExists(box.Root() + "\\sub\\..\\pic1"));
+  EXPECT_TRUE(fs.StemExists("pic1")) << "relative to the current folder";
+  EXPECT_FALSE(fs.StemExists(box.Path("sub/a")));
+  ASSERT_TRUE(fs.Move("pic1.JPG", box.Path("pic2.JPG")));
+  EXPECT_FALSE(fs.StemExists(slashed + "/PIC1"));
+  EXPECT_TRUE(fs.StemExists(slashed + "/PIC2"));
+  EXPECT_FALSE(fs.Move(box.Path("pic1.JPG"), box.Path("pic3.JPG"))) << "gone already";
+  EXPECT_FALSE(fs.StemExists(box.Path("pic3")));
+  fs.EndBatch();
 }
 
 TEST(Win32FileSystem, MoveNeverReplaces) {

@@ -58,20 +58,27 @@ void PutRegistry(const char* name, DWORD type, const void* data, DWORD size) {
   RegCloseKey(key);
 }
 
-// What the shell hands over on a drop: a DROPFILES block with the paths.
-HGLOBAL MakeDrop(const std::vector<std::string>& paths) {
-  std::size_t chars = 1;
-  for (const auto& path : paths) chars += path.size() + 1;
-  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars);
+// What the shell hands over on a drop: a DROPFILES block with the paths, in
+// the program's code page or, as the shell itself sends them, in UTF-16.
+HGLOBAL MakeDrop(const std::vector<std::string>& paths, bool wide = false) {
+  std::wstring wideList;
+  std::string list;
+  for (const auto& path : paths) {
+    std::wstring widePath(path.size(), L'\0');
+    widePath.resize(static_cast<std::size_t>(MultiByteToWideChar(
+        CP_ACP, 0, path.data(), static_cast<int>(path.size()), widePath.data(),
+        static_cast<int>(widePath.size()))));
+    wideList += widePath + L'\0';
+    list += path + '\0';
+  }
+  wideList += L'\0';
+  list += '\0';
+  const std::size_t bytes = wide ? wideList.size() * sizeof(wchar_t) : list.size();
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + bytes);
   auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
   drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = FALSE;
-  char* out = reinterpret_cast<char*>(drop + 1);
-  for (const auto& path : paths) {
-    memcpy(out, path.c_str(), path.size() + 1);
-    out += path.size() + 1;
-  }
-  *out = '\0';
+  drop->fWide = wide ? TRUE : FALSE;
+  memcpy(drop + 1, wide ? static_cast<const void*>(wideList.data()) : list.data(), bytes);
   GlobalUnlock(memory);
   return memory;
 }
@@ -129,7 +136,7 @@ class MainWindow : public ::testing::Test {
     KillTimer(nullptr, watchdog);
     return code;
   }
-  std::string Memo1Text() const { return TextOf(window->Memo1()); }
+  std::string Memo1Text() const { return window->Memo1().Text(); }
   std::string MenuText(CommandId command) const {
     char text[256] = {};
     GetMenuStringA(window->Menu(), static_cast<UINT>(Win32MainWindow::CommandControlId(command)),
@@ -300,17 +307,16 @@ TEST_F(MainWindow, DropKeepsEveryPathWhole) {
   Start({});
   std::vector<std::string> paths;
   for (int i = 0; i < 3000; ++i) paths.push_back(box.Path("file" + std::to_string(i) + ".txt"));
+  paths.push_back(box.Path("M\xC3\xBCller \xE6\x97\xA5\xE6\x9C\xAC.txt"));
   // Longer than MAX_PATH bytes, as a UTF-8 path of fewer characters can be.
   paths.push_back(box.Path(std::string(280, 'x') + ".txt"));
-  Drop(paths);
-  Command(CommandId::Exit);
-  RunLoop();
-  EXPECT_EQ(window->Form().Memo1.Entries(), paths);
-  EXPECT_EQ(SendMessageA(window->Memo1(), EM_GETLINECOUNT, 0, 0), 3001);
-  char last[512] = {};
-  *reinterpret_cast<WORD*>(last) = sizeof(last) - 1;
-  const auto length = SendMessageA(window->Memo1(), EM_GETLINE, 3000, reinterpret_cast<LPARAM>(last));
-  EXPECT_EQ(std::string(last, static_cast<std::size_t>(length)), paths.back());
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "UTF-16 names" : "names in the code page");
+    SendMessageA(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths, wide)), 0);
+    EXPECT_EQ(window->Form().Memo1.Entries(), paths);
+    EXPECT_EQ(window->Memo1().LineCount(), 3002u);
+    EXPECT_EQ(window->Memo1().Line(3001), paths.back());
+  }
 }
 
 TEST_F(MainWindow, ABigBatchRewritesTheListOnlyNowAndThen) {
@@ -329,16 +335,18 @@ TEST_F(MainWindow, ABigBatchRewritesTheListOnlyNowAndThen) {
   std::vector<std::string> paths;
   for (int i = 0; i < 5000; ++i) paths.push_back("C:\\pics\\IMG_" + std::to_string(i) + ".JPG");
   Drop(paths);
+  // The user looks at the second page while the batch runs.
+  PostMessageA(window->Memo1().Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
   Type("n");
   Key(window->Edit1(), VK_RETURN);
   Command(CommandId::Exit);
   RunLoop();
   EXPECT_LE(window->FileListRefreshes(), 4);
-  char last[64] = {};
-  *reinterpret_cast<WORD*>(last) = sizeof(last) - 1;
-  const auto length = SendMessageA(window->Memo1(), EM_GETLINE, 4999, reinterpret_cast<LPARAM>(last));
-  EXPECT_EQ(std::string(last, static_cast<std::size_t>(length)), "C:\\pics\\n5000.JPG")
-      << "the list shows where the batch ended";
+  // Showing, the drop, the page down, the batch now and then, and its end.
+  EXPECT_LE(window->Memo1().PaintCount(), 10);
+  const Win32FileListView& list = window->Memo1();
+  EXPECT_EQ(list.Line(4999), "C:\\pics\\n5000.JPG") << "the list shows where the batch ended";
+  EXPECT_EQ(list.FirstVisibleLine(), list.VisibleLineCount()) << "and stays where the user left it";
 }
 
 TEST_F(MainWindow, AboutBoxHidesOnItsSurfacesAndOnDeactivation) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/about_box_win32.h"
@@ -179,6 +180,17 @@ int Run(const std::string& folder) {
       [&] { command(CommandId::About); },
       [&] { shot(Grown(WindowArea(about.Handle()), 4), "win_about"); },
       [&] { shot(Grown(WindowArea(main), 4), "win_main_after_batch"); },
+      [&] {
+        // Lines picked with a click and a shift-click, as for copying them.
+        HWND list = window.Memo1().Handle();
+        const int line = window.Memo1().LineHeight();
+        for (const auto& [row, keys] : {std::pair{1, 0}, std::pair{3, MK_SHIFT}}) {
+          const LPARAM at = MAKELPARAM(40, row * line + line / 2);
+          SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+          SendMessageA(list, WM_LBUTTONUP, keys, at);
+        }
+      },
+      [&] { shot(Grown(WindowArea(main), 4), "win_main_selection"); },
       [&] { PostQuitMessage(0); },
   };
   gSteps = &steps;

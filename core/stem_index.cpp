@@ -1,0 +1,115 @@
+#include "core/stem_index.h"
+
+#include <utility>
+
+#include "core/ascii.h"
+
+namespace tavorin {
+
+namespace {
+
+constexpr std::size_t kInitialSlots = 1024;
+
+class KeyHasher {
+ public:
+  void Feed(unsigned char c) {
+    a_ = (a_ ^ c) * 0x100000001b3ull;           // FNV-1a
+    b_ = (b_ + c + 1) * 0x9e3779b97f4a7c15ull;  // multiplicative
+    b_ ^= b_ >> 29;
+    ++length_;
+  }
+  StemIndex::Key Current() const { return {Mix(a_ ^ length_), Mix(b_ + length_)}; }
+
+ private:
+  static std::uint64_t Mix(std::uint64_t x) {  // splitmix64 finaliser
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+  }
+  std::uint64_t a_ = 0xcbf29ce484222325ull;
+  std::uint64_t b_ = 0x2545f4914f6cdd1dull;
+  std::uint64_t length_ = 0;
+};
+
+StemIndex::Key KeyOf(std::string_view name) {
+  KeyHasher hasher;
+  for (char c : name) hasher.Feed(static_cast<unsigned char>(AsciiLower(c)));
+  return hasher.Current();
+}
+
+// Each key under which a name answers a "stem.*" probe: the whole name, and
+// every part of it before a dot. One pass, since each prefix's key is the
+// hasher's state on the way.
+template <typename Fn>
+void ForEachKey(std::string_view name, Fn&& fn) {
+  KeyHasher hasher;
+  for (char c : name) {
+    if (c == '.') fn(hasher.Current());
+    hasher.Feed(static_cast<unsigned char>(AsciiLower(c)));
+  }
+  fn(hasher.Current());
+}
+
+}  // namespace
+
+StemIndex::StemIndex() : slots_(kInitialSlots) {}
+
+void StemIndex::Add(std::string_view name) {
+  ForEachKey(name, [this](const Key& key) { Bump(key, +1); });
+}
+
+void StemIndex::Remove(std::string_view name) {
+  ForEachKey(name, [this](const Key& key) { Bump(key, -1); });
+}
+
+bool StemIndex::Contains(std::string_view stem) const {
+  const Slot& slot = slots_[Find(KeyOf(stem))];
+  return slot.used && slot.count > 0;
+}
+
+std::size_t StemIndex::Find(const Key& key) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = static_cast<std::size_t>(key.a) & mask;
+  while (slots_[i].used && !(slots_[i].key == key)) i = (i + 1) & mask;
+  return i;
+}
+
+void StemIndex::Bump(const Key& key, int delta) {
+  Slot* slot = &slots_[Find(key)];
+  if (!slot->used) {
+    if (delta < 0) return;
+    // Zero-count slots are counted too: they lengthen chains just the same,
+    // and a table full of them would leave Find no empty slot to stop at.
+    if ((used_ + 1) * 10 > slots_.size() * 7) {
+      Grow();
+      slot = &slots_[Find(key)];
+    }
+    slot->used = true;
+    slot->key = key;
+    ++used_;
+  }
+  if (delta > 0) {
+    ++slot->count;
+  } else if (slot->count > 0) {
+    --slot->count;
+  }
+}
+
+void StemIndex::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  std::size_t live = 0;
+  for (const Slot& s : old) live += s.used && s.count > 0;
+  std::size_t capacity = kInitialSlots;
+  while (capacity * 7 < (live + 1) * 20) capacity *= 2;  // at most 35% full
+  slots_.assign(capacity, Slot{});
+  used_ = 0;
+  for (const Slot& s : old) {
+    if (!s.used || s.count == 0) continue;
+    slots_[Find(s.key)] = s;
+    ++used_;
+  }
+}
+
+}  // namespace tavorin

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tavorin {
+
+// The names of one folder's files, held so that the "stem.*" question is
+// answered without reading the folder again: a name answers for itself and
+// for every part of it before a dot ("a.b.jpg" answers "a.b" and "a" too),
+// with "A"-"Z" folded. A backend builds one per folder at the start of a
+// batch and keeps it in step with the batch's own moves.
+class StemIndex {
+ public:
+  StemIndex();
+
+  void Add(std::string_view name);
+  // `name` must be one that was added; a name never added would take its
+  // prefixes away from the names that share them.
+  void Remove(std::string_view name);
+  // True when some name held is `stem` or `stem` + "." + anything.
+  bool Contains(std::string_view stem) const;
+
+  // A name's key: two independent 64-bit hashes of its folded bytes. 128 bits
+  // make a chance collision (about 1 in 10^28 for a large folder) far rarer
+  // than a disk error, and let the index hold no strings at all: a folder of
+  // 100,000 photos is indexed in a few megabytes without an allocation per
+  // name.
+  struct Key {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    bool operator==(const Key&) const = default;
+  };
+
+ private:
+  struct Slot {
+    Key key;
+    std::uint32_t count = 0;
+    bool used = false;
+  };
+
+  std::size_t Find(const Key& key) const;
+  void Bump(const Key& key, int delta);
+  void Grow();
+
+  // Counts per key in one open-addressed table. A removed key leaves its
+  // slot behind with a zero count, so probe chains through it stay intact;
+  // growing drops such slots.
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;  // slots taken, those with a zero count included
+};
+
+}  // namespace tavorin

@@ -1,0 +1,88 @@
+#include "core/stem_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavorin {
+namespace {
+
+TEST(StemIndex, Table) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> steps;  // "+name" adds, "-name" removes
+    std::vector<std::pair<std::string, bool>> probes;
+  } rows[] = {
+      {"a name answers for each part before a dot",
+       {"+a.b.jpg"},
+       {{"a.b.jpg", true}, {"a.b", true}, {"a", true}, {"a.b.", false}, {"a.b.j", false},
+        {"b", false}, {"jpg", false}, {"a.b.jpg.", false}}},
+      {"a bare name", {"+pic1"}, {{"pic1", true}, {"pic", false}, {"pic10", false}}},
+      {"dots in a row", {"+a..jpg"}, {{"a", true}, {"a.", true}, {"a..", false}}},
+      {"case folds both ways", {"+PIC1.Jpg"}, {{"pic1", true}, {"Pic1.jPG", true}}},
+      {"only A to Z fold",
+       {"+[1].jpg", "+@x.jpg", "+\xC3\x84" "1.jpg"},
+       {{"[1]", true}, {"{1}", false}, {"@X", true}, {"`x", false},
+        {"\xC3\x84" "1", true}, {"\xC3\xA4" "1", false}}},
+      {"one of two names with the same stem removed",
+       {"+pic1.jpg", "+PIC1.png", "-pic1.jpg"},
+       {{"pic1", true}, {"pic1.png", true}, {"pic1.jpg", false}}},
+      {"the last name removed, under another case",
+       {"+a.b.jpg", "-A.B.JPG"},
+       {{"a", false}, {"a.b", false}, {"a.b.jpg", false}}},
+      {"removed twice stays removed", {"+b.jpg", "-b.jpg", "-b.jpg"}, {{"b", false}}},
+      {"added again after removal",
+       {"+b.jpg", "-b.jpg", "-b.jpg", "+b.png"},
+       {{"b", true}, {"b.png", true}, {"b.jpg", false}}},
+      {"a name not held removed", {"+a.jpg", "-b.jpg"}, {{"a", true}, {"b", false}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StemIndex index;
+    for (const std::string& step : row.steps) {
+      if (step[0] == '+')
+        index.Add(step.substr(1));
+      else
+        index.Remove(step.substr(1));
+    }
+    for (const auto& [stem, expected] : row.probes)
+      EXPECT_EQ(index.Contains(stem), expected) << '"' << stem << '"';
+  }
+}
+
+TEST(StemIndex, KeepsEverythingAsItGrowsAndNamesMove) {
+  // What a batch does to a large folder: every camera name leaves, every
+  // numbered name arrives, far past the table's first size.
+  constexpr int kFiles = 5000;
+  StemIndex index;
+  for (int i = 0; i < kFiles; ++i) index.Add("IMG_" + std::to_string(i) + ".JPG");
+  for (int i = 0; i < kFiles; ++i) {
+    index.Remove("IMG_" + std::to_string(i) + ".JPG");
+    index.Add("holiday " + std::to_string(i) + ".jpg");
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(index.Contains("img_" + std::to_string(i)));
+    ASSERT_TRUE(index.Contains("Holiday " + std::to_string(i)));
+  }
+  EXPECT_FALSE(index.Contains("holiday " + std::to_string(kFiles)));
+}
+
+TEST(StemIndex, NamesComingAndGoingNeverFillTheTable) {
+  // Few names held at once, many passing through: removed keys keep their
+  // slots until the table is rebuilt, and a probe must still find its end.
+  StemIndex index;
+  index.Add("kept.jpg");
+  for (int i = 0; i < 20000; ++i) {
+    index.Add("n" + std::to_string(i) + ".jpg");
+    index.Remove("n" + std::to_string(i) + ".jpg");
+  }
+  EXPECT_TRUE(index.Contains("kept"));
+  EXPECT_FALSE(index.Contains("n19999"));
+  EXPECT_FALSE(index.Contains("missing"));
+}
+
+}  // namespace
+}  // namespace tavorin
