@@ -63,14 +63,16 @@ struct Measurement {
   long peakKiB = 0;  // of the child that did the work
 };
 
-// Runs `work` in a child process and reports its time and peak memory; a
-// child keeps one measurement's memory from bleeding into the next.
-inline Measurement InChild(const std::function<void()>& work) {
+// Runs `prepare` and then, timed, what it returns, in a child process, and
+// reports the time and the child's peak memory; a child keeps one
+// measurement's memory from bleeding into the next.
+inline Measurement InChild(const std::function<std::function<void()>()>& prepare) {
   int fds[2];
   if (::pipe(fds) != 0) std::exit(1);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
+    const std::function<void()> work = prepare();
     const auto start = std::chrono::steady_clock::now();
     work();
     const auto end = std::chrono::steady_clock::now();

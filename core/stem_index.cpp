@@ -18,7 +18,10 @@ class KeyHasher {
     b_ ^= b_ >> 29;
     ++length_;
   }
-  StemIndex::Key Current() const { return {Mix(a_ ^ length_), Mix(b_ + length_)}; }
+  StemIndex::Key Current() const {
+    const std::uint64_t a = Mix(a_ ^ length_);
+    return {a == 0 ? 1 : a, static_cast<std::uint32_t>(Mix(b_ + length_) >> 32)};
+  }
 
  private:
   static std::uint64_t Mix(std::uint64_t x) {  // splitmix64 finaliser
@@ -66,28 +69,36 @@ void StemIndex::Remove(std::string_view name) {
 
 bool StemIndex::Contains(std::string_view stem) const {
   const Slot& slot = slots_[Find(KeyOf(stem))];
-  return slot.used && slot.count > 0;
+  return slot.Used() && slot.count > 0;
+}
+
+void StemIndex::Reserve(std::size_t names) {
+  // A name has about two keys: itself and the part before its extension.
+  const std::size_t keys = names * 2;
+  if (keys * 10 > slots_.size() * 4) Rebuild(keys);
 }
 
 std::size_t StemIndex::Find(const Key& key) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = static_cast<std::size_t>(key.a) & mask;
-  while (slots_[i].used && !(slots_[i].key == key)) i = (i + 1) & mask;
+  while (slots_[i].Used() && !slots_[i].Holds(key)) i = (i + 1) & mask;
   return i;
 }
 
 void StemIndex::Bump(const Key& key, int delta) {
   Slot* slot = &slots_[Find(key)];
-  if (!slot->used) {
+  if (!slot->Used()) {
     if (delta < 0) return;
     // Zero-count slots are counted too: they lengthen chains just the same,
     // and a table full of them would leave Find no empty slot to stop at.
     if ((used_ + 1) * 10 > slots_.size() * 7) {
-      Grow();
+      std::size_t live = 0;
+      for (const Slot& s : slots_) live += s.Used() && s.count > 0;
+      Rebuild(live + 1);
       slot = &slots_[Find(key)];
     }
-    slot->used = true;
-    slot->key = key;
+    slot->a = key.a;
+    slot->b = key.b;
     ++used_;
   }
   if (delta > 0) {
@@ -97,17 +108,15 @@ void StemIndex::Bump(const Key& key, int delta) {
   }
 }
 
-void StemIndex::Grow() {
+void StemIndex::Rebuild(std::size_t liveKeys) {
   std::vector<Slot> old = std::move(slots_);
-  std::size_t live = 0;
-  for (const Slot& s : old) live += s.used && s.count > 0;
   std::size_t capacity = kInitialSlots;
-  while (capacity * 7 < (live + 1) * 20) capacity *= 2;  // at most 35% full
+  while (capacity * 4 < liveKeys * 10) capacity *= 2;  // at most 40% full
   slots_.assign(capacity, Slot{});
   used_ = 0;
   for (const Slot& s : old) {
-    if (!s.used || s.count == 0) continue;
-    slots_[Find(s.key)] = s;
+    if (!s.Used() || s.count == 0) continue;
+    slots_[Find({s.a, s.b})] = s;
     ++used_;
   }
 }

@@ -22,28 +22,33 @@ class StemIndex {
   void Remove(std::string_view name);
   // True when some name held is `stem` or `stem` + "." + anything.
   bool Contains(std::string_view stem) const;
+  // Makes room for about `names` names at once, sparing the table its
+  // step-by-step growth while a large folder is read.
+  void Reserve(std::size_t names);
 
-  // A name's key: two independent 64-bit hashes of its folded bytes. 128 bits
-  // make a chance collision (about 1 in 10^28 for a large folder) far rarer
-  // than a disk error, and let the index hold no strings at all: a folder of
-  // 100,000 photos is indexed in a few megabytes without an allocation per
-  // name.
+  // A name's key: two independent hashes of its folded bytes, 64 and 32
+  // bits. 96 bits make a chance collision (about 1 in 10^18 for a folder of
+  // 100,000 photos) far rarer than a disk error, and let the index hold no
+  // strings at all: 16 bytes a slot, no allocation per name, so a batch
+  // touches few cache lines per file.
   struct Key {
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
+    std::uint64_t a = 0;  // never 0: that marks an empty slot
+    std::uint32_t b = 0;
     bool operator==(const Key&) const = default;
   };
 
  private:
   struct Slot {
-    Key key;
+    std::uint64_t a = 0;
+    std::uint32_t b = 0;
     std::uint32_t count = 0;
-    bool used = false;
+    bool Used() const { return a != 0; }
+    bool Holds(const Key& key) const { return a == key.a && b == key.b; }
   };
 
   std::size_t Find(const Key& key) const;
   void Bump(const Key& key, int delta);
-  void Grow();
+  void Rebuild(std::size_t liveKeys);
 
   // Counts per key in one open-addressed table. A removed key leaves its
   // slot behind with a zero count, so probe chains through it stay intact;

@@ -75,6 +75,10 @@ StemIndex* PosixFileSystem::IndexFor(std::string_view spelling, bool build) {
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return nullptr;
   auto index = std::make_unique<StemIndex>();
+  // A folder's size in bytes grows with its entries on every common file
+  // system (tmpfs counts 20 a name, ext4 a little more), so it bounds how
+  // many names are coming well enough to size the index once.
+  index->Reserve(static_cast<std::size_t>(st.st_size) / 20);
   const int fd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     bool isDirectory = entry->d_type == DT_DIR;
