@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/stem_probe_cases.h"
 #include "tests/fakes/sandbox.h"
 #include "tests/posix/disk_sandbox.h"
 
@@ -32,39 +33,13 @@ TYPED_TEST(FileSystemContract, FileExistsOnlyForNonDirectories) {
 }
 
 TYPED_TEST(FileSystemContract, StemProbeMatchesLikeStarDotStar) {
-  struct Row {
-    const char* name;
-    std::vector<std::string> files;
-    std::vector<std::string> folders;
-    std::string stem;
-    bool expected;
-  } rows[] = {
-      {"bare stem", {"pic1"}, {}, "pic1", true},
-      {"stem with extension", {"pic1.jpg"}, {}, "pic1", true},
-      {"case folded both ways", {"PIC1.Jpg"}, {}, "Pic1", true},
-      {"two extensions", {"pic1.tar.gz"}, {}, "pic1", true},
-      {"longer name is no match", {"pic1x.jpg", "pic10.jpg"}, {}, "pic1", false},
-      {"shorter name is no match", {"pic.jpg"}, {}, "pic1", false},
-      {"a folder does not count", {}, {"pic1", "pic1.d"}, "pic1", false},
-      {"a folder does not hide a file", {"pic1.jpg"}, {"pic1.d"}, "pic1", true},
-      {"question mark is literal", {"pX1.jpg"}, {}, "p?1", false},
-      {"star is literal", {"pX1.jpg"}, {}, "p*", false},
-      {"bracket is literal", {"p[1].jpg"}, {}, "p[1]", true},
-      {"dotted stem", {"a.b01.jpg"}, {}, "a.b01", true},
-      {"dotted stem against its prefix", {"a.jpg"}, {}, "a.b01", false},
-      {"non-ASCII bytes are not folded", {"\xC4" "1.jpg"}, {}, "\xE4" "1", false},
-      {"non-UTF-8 bytes match themselves", {"\xFF\xFE" "1.jpg"}, {}, "\xFF\xFE" "1", true},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    TypeParam box;
-    for (const auto& f : row.files) box.MakeFile(f, "");
-    for (const auto& d : row.folders) box.MakeDirectory(d);
-    EXPECT_EQ(box.Fs().StemExists(box.Path(row.stem)), row.expected) << "outside a batch";
-    box.Fs().BeginBatch();
-    EXPECT_EQ(box.Fs().StemExists(box.Path(row.stem)), row.expected) << "in a batch";
-    box.Fs().EndBatch();
-  }
+  std::vector<StemProbeRow> rows = CommonStemProbeRows();
+  // Linux names may hold what Windows names cannot.
+  rows.push_back({"bracket is literal", {"p[1].jpg"}, {}, "p[1]", true});
+  rows.push_back({"question mark in a name matches itself", {"p?1.jpg"}, {}, "p?1", true});
+  rows.push_back({"bytes that are not UTF-8 match themselves", {"\xFF\xFE" "1.jpg"}, {},
+                  "\xFF\xFE" "1", true});
+  CheckStemProbes<TypeParam>(rows);
 }
 
 TYPED_TEST(FileSystemContract, MoveNeverReplaces) {

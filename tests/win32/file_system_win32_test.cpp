@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/core/rename_batch_cases.h"
+#include "tests/core/stem_probe_cases.h"
 #include "tests/win32/win32_sandbox.h"
 
 namespace tavorin::testing {
@@ -29,44 +30,7 @@ TEST(Win32FileSystem, FileExistsOnlyForFilesAndNeverForAPattern) {
 }
 
 TEST(Win32FileSystem, StemProbeMatchesLikeStarDotStar) {
-  struct Row {
-    const char* name;
-    std::vector<std::string> files;
-    std::vector<std::string> folders;
-    std::string stem;
-    bool expected;
-  } rows[] = {
-      {"bare stem", {"pic1"}, {}, "pic1", true},
-      {"stem with extension", {"pic1.jpg"}, {}, "pic1", true},
-      {"case folded both ways", {"PIC1.Jpg"}, {}, "Pic1", true},
-      {"two extensions", {"pic1.tar.gz"}, {}, "pic1", true},
-      {"longer name is no match", {"pic1x.jpg", "pic10.jpg"}, {}, "pic1", false},
-      {"shorter name is no match", {"pic.jpg"}, {}, "pic1", false},
-      {"a folder does not count", {}, {"pic1", "pic1.d"}, "pic1", false},
-      {"a folder named like the stem does not hide a file", {"pic1.jpg"}, {"pic1", "pic1.d"}, "pic1", true},
-      {"question mark is no wildcard", {"pX1.jpg"}, {}, "p?1", false},
-      {"star is no wildcard", {"pX1.jpg"}, {}, "p*", false},
-      {"angle bracket is no wildcard", {"pX1.jpg"}, {}, "p<", false},
-      {"dotted stem", {"a.b01.jpg"}, {}, "a.b01", true},
-      {"dotted stem against its prefix", {"a.jpg"}, {}, "a.b01", false},
-      // Names are UTF-8, the program's code page. Windows itself would match
-      // "ä" to "Ä"; the program folds A to Z only, everywhere.
-      {"non-ASCII letters are not folded", {"\xC3\x84" "1.jpg"}, {}, "\xC3\xA4" "1", false},
-      {"non-ASCII letters match themselves", {"\xC3\x84" "1.jpg"}, {}, "\xC3\x84" "1", true},
-      {"names outside any legacy code page", {"\xE5\x86\x99\xE7\x9C\x9F" "1.jpg"}, {},
-       "\xE5\x86\x99\xE7\x9C\x9F" "1", true},
-      {"another folder's file does not count", {"sub/pic1.jpg"}, {"sub"}, "pic1", false},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Win32Sandbox box;
-    for (const auto& d : row.folders) box.MakeDirectory(d);
-    for (const auto& f : row.files) box.MakeFile(f, "");
-    EXPECT_EQ(box.Fs().StemExists(box.Path(row.stem)), row.expected) << "outside a batch";
-    box.Fs().BeginBatch();
-    EXPECT_EQ(box.Fs().StemExists(box.Path(row.stem)), row.expected) << "in a batch";
-    box.Fs().EndBatch();
-  }
+  CheckStemProbes<Win32Sandbox>(CommonStemProbeRows());
 }
 
 TEST(Win32FileSystem, ShortAliasOfALongNameIsNoMatch) {
