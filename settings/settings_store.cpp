@@ -29,8 +29,11 @@ std::int32_t ReadIntegerValue(const std::optional<std::string>& text,
   if (!text) return fallback;
   const std::string& s = *text;
   // "0x1F" is the "$1F" of the lenient rule, spelled as C would.
-  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-    return LenientStrToInt("$" + s.substr(2), fallback);
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    std::string hex = "$";
+    hex.append(s, 2);
+    return LenientStrToInt(hex, fallback);
+  }
   return LenientStrToInt(s, fallback);
 }
 
