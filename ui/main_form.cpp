@@ -127,9 +127,9 @@ TForm1::TForm1(FormView& view, Workspace& workspace, FileSystem& fileSystem,
       hive_(hive),
       separator_(separator) {
   for (const MenuSpec& menu : MainMenu())
-    for (const MenuItemSpec& spec : menu.items)
-      if (MenuItemState* item = MutableItem(spec.command))
-        item->caption = std::string(spec.caption);
+    for (const MenuItemSpec& entry : menu.items)
+      if (MenuItemState* item = MutableItem(entry.command))
+        item->caption = std::string(entry.caption);
   Askfor1.checked = true;
   Memo1.SetObserver([this](const FileListChange& change) {
     view_.FileListChanged(change);

@@ -223,10 +223,10 @@ void Win32MainWindow::Show(int showCommand) {
 
 void Win32MainWindow::BuildMenu() {
   menu_ = CreateMenu();
-  for (const MenuSpec& spec : MainMenu()) {
+  for (const MenuSpec& entry : MainMenu()) {
     HMENU popup = CreatePopupMenu();
     HMENU target = popup;
-    for (const MenuItemSpec& item : spec.items) {
+    for (const MenuItemSpec& item : entry.items) {
       switch (item.kind) {
         case MenuItemKind::Separator:
           AppendMenuA(target, MF_SEPARATOR, 0, nullptr);
@@ -248,7 +248,7 @@ void Win32MainWindow::BuildMenu() {
       }
     }
     AppendMenuA(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
-                std::string(spec.caption).c_str());
+                std::string(entry.caption).c_str());
   }
 }
 
@@ -269,15 +269,15 @@ void Win32MainWindow::BuildToolbar() {
   std::vector<TBBUTTON> buttons;
   std::vector<std::string> captions;
   captions.reserve(ToolbarButtons().size());
-  for (const ToolButtonSpec& spec : ToolbarButtons()) {
+  for (const ToolButtonSpec& entry : ToolbarButtons()) {
     TBBUTTON button = {};
-    if (spec.image < 0) {
+    if (entry.image < 0) {
       button.iBitmap = Scale(kToolSeparatorWidth);
       button.fsStyle = BTNS_SEP;
     } else {
-      captions.emplace_back(spec.caption);
-      button.iBitmap = spec.image;
-      button.idCommand = CommandControlId(spec.command);
+      captions.emplace_back(entry.caption);
+      button.iBitmap = entry.image;
+      button.idCommand = CommandControlId(entry.command);
       button.fsState = TBSTATE_ENABLED;
       button.fsStyle = BTNS_BUTTON;
       button.iString = reinterpret_cast<INT_PTR>(captions.back().c_str());
@@ -395,18 +395,18 @@ void Win32MainWindow::RefreshFileList() {
 }
 
 void Win32MainWindow::OnToolTip(NMHDR* header) {
-  for (const ToolButtonSpec& spec : ToolbarButtons()) {
-    if (spec.image < 0 || CommandControlId(spec.command) != static_cast<int>(header->idFrom))
+  for (const ToolButtonSpec& entry : ToolbarButtons()) {
+    if (entry.image < 0 || CommandControlId(entry.command) != static_cast<int>(header->idFrom))
       continue;
     if (header->code == TTN_GETDISPINFOA) {
       auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
       info->hinst = nullptr;
-      info->lpszText = const_cast<char*>(spec.hint.data());  // the table's texts end in NUL
+      info->lpszText = const_cast<char*>(entry.hint.data());  // the table's texts end in NUL
     } else {
       auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
-      MultiByteToWideChar(CP_ACP, 0, spec.hint.data(), static_cast<int>(spec.hint.size()),
+      MultiByteToWideChar(CP_ACP, 0, entry.hint.data(), static_cast<int>(entry.hint.size()),
                           info->szText, static_cast<int>(std::size(info->szText)) - 1);
-      info->szText[std::min<std::size_t>(spec.hint.size(), std::size(info->szText) - 1)] = L'\0';
+      info->szText[std::min<std::size_t>(entry.hint.size(), std::size(info->szText) - 1)] = L'\0';
       info->lpszText = info->szText;
     }
     return;
@@ -548,8 +548,8 @@ Button Win32MainWindow::Ask(const MessageArgs& args) {
 
 void Win32MainWindow::StateChanged() {
   if (menu_ == nullptr) return;
-  for (const MenuSpec& spec : MainMenu()) {
-    for (const MenuItemSpec& item : spec.items) {
+  for (const MenuSpec& entry : MainMenu()) {
+    for (const MenuItemSpec& item : entry.items) {
       if (item.kind != MenuItemKind::Command) continue;
       const UINT id = static_cast<UINT>(CommandControlId(item.command));
       const MenuItemState* state = form_.Item(item.command);
@@ -569,10 +569,10 @@ void Win32MainWindow::StateChanged() {
     }
   }
   if (toolbar_ != nullptr)
-    for (const ToolButtonSpec& spec : ToolbarButtons())
-      if (spec.image >= 0)
-        SendMessageA(toolbar_, TB_ENABLEBUTTON, static_cast<WPARAM>(CommandControlId(spec.command)),
-                     MAKELPARAM(form_.Enabled(spec.command) ? TRUE : FALSE, 0));
+    for (const ToolButtonSpec& entry : ToolbarButtons())
+      if (entry.image >= 0)
+        SendMessageA(toolbar_, TB_ENABLEBUTTON, static_cast<WPARAM>(CommandControlId(entry.command)),
+                     MAKELPARAM(form_.Enabled(entry.command) ? TRUE : FALSE, 0));
 }
 
 void Win32MainWindow::FileListChanged(const FileListChange& change) {
