@@ -62,7 +62,6 @@ bool FakeFileSystem::StemExists(const std::string& stem) {
 }
 
 bool FakeFileSystem::Move(const std::string& from, const std::string& to) {
-  if (beforeMove) beforeMove(from, to);
   auto source = entries_.find(from);
   if (source == entries_.end() || entries_.count(to) != 0) return false;
   const std::string targetDirectory = DirectoryOf(to);

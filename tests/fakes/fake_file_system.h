@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -22,10 +21,6 @@ class FakeFileSystem : public FileSystem {
   std::string Content(const std::string& path) const;
   // File names (not directories) directly inside `directory`, sorted.
   std::vector<std::string> FilesIn(const std::string& directory) const;
-
-  // Runs just before each move: lets a test make something happen between
-  // the probe and the move.
-  std::function<void(const std::string& from, const std::string& to)> beforeMove;
 
   bool FileExists(const std::string& path) override;
   bool StemExists(const std::string& stem) override;
