@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
+
 namespace tavorin::bench {
 
 // tmpfs where there is one, so the disk does not drown what is measured.
@@ -40,15 +42,11 @@ inline std::string MakeScratchDir(const std::string& tag) {
 // creation order.
 inline std::vector<std::string> MakeRandomFiles(const std::string& dir, int n,
                                                 unsigned seed) {
-  std::mt19937 rng(seed);
-  const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::uniform_int_distribution<int> pick(0, sizeof(alphabet) - 2);
+  PhotoNames names(seed);
   std::vector<std::string> paths;
   paths.reserve(static_cast<std::size_t>(n));
   while (static_cast<int>(paths.size()) < n) {
-    std::string name = "IMG_";
-    for (int i = 0; i < 12; ++i) name += alphabet[pick(rng)];
-    name += ".JPG";
+    const std::string name = names.Next();
     std::string path = dir + "/" + name;
     const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
     if (fd < 0) continue;  // a rare duplicate name

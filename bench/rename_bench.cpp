@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "bench/bench_util.h"
 #include "core/file_list.h"
 #include "core/rename_batch.h"
@@ -20,17 +21,6 @@
 
 namespace tavorin::bench {
 namespace {
-
-class SilentPrompter : public Prompter {
- public:
-  Button Ask(const MessageArgs& args) override {
-    std::fprintf(stderr, "unexpected box: %s\n", args.text.c_str());
-    std::_Exit(3);
-  }
-};
-
-constexpr char kCommonName[] = "holiday ";
-constexpr int kWidth = 5;
 
 void Baseline(const std::vector<std::string>& paths, const std::string& dir) {
   std::string target;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "core/file_list.h"
 #include "core/rename_batch.h"
 #include "core/sequence_numbers.h"
@@ -19,17 +20,6 @@
 
 namespace tavorin::bench {
 namespace {
-
-class SilentPrompter : public Prompter {
- public:
-  Button Ask(const MessageArgs& args) override {
-    std::fprintf(stderr, "unexpected box: %s\n", args.text.c_str());
-    std::_Exit(3);
-  }
-};
-
-constexpr char kCommonName[] = "holiday ";
-constexpr int kWidth = 5;
 
 std::string MakeScratchDir(const std::string& tag) {
   char temp[MAX_PATH + 1] = {};
@@ -60,15 +50,11 @@ void RemoveTree(const std::string& dir) {
 
 // n empty files with random 12-letter names, as a camera would leave them.
 std::vector<std::string> MakeRandomFiles(const std::string& dir, int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::uniform_int_distribution<int> pick(0, sizeof(alphabet) - 2);
+  PhotoNames names(seed);
   std::vector<std::string> paths;
   paths.reserve(static_cast<std::size_t>(n));
   while (static_cast<int>(paths.size()) < n) {
-    std::string name = "IMG_";
-    for (int i = 0; i < 12; ++i) name += alphabet[pick(rng)];
-    name += ".JPG";
+    const std::string name = names.Next();
     std::string path = dir + "\\" + name;
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "bench/bench_util.h"
 #include "core/ascii.h"
 #include "core/file_list.h"
@@ -40,14 +41,6 @@ constexpr int kBatchFiles = 100000;
 constexpr int kSmallLoad = 10000;
 constexpr int kRounds = 3;
 constexpr int kLoadRounds = 5;  // a drop takes a fraction of a second
-
-class SilentPrompter : public Prompter {
- public:
-  Button Ask(const MessageArgs& args) override {
-    std::fprintf(stderr, "unexpected box: %s\n", args.text.c_str());
-    std::_Exit(3);
-  }
-};
 
 class NoHive : public SettingsHive {
  public:

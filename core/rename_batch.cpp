@@ -46,7 +46,7 @@ long FindEntryWithPrefix(const FileList& list, std::string_view prefix,
   return -1;
 }
 
-bool ConfirmRename(Prompter& prompter) {
+MessageArgs ConfirmRenameArgs() {
   MessageArgs args;
   args.type = MessageType::Confirmation;
   args.title = "Confirm";
@@ -54,7 +54,11 @@ bool ConfirmRename(Prompter& prompter) {
   args.buttons = {Button::Yes, Button::Cancel};
   args.defaultButton = Button::Yes;
   args.escapeButton = Button::Cancel;
-  return prompter.Ask(args) == Button::Yes;
+  return args;
+}
+
+bool ConfirmRename(Prompter& prompter) {
+  return prompter.Ask(ConfirmRenameArgs()) == Button::Yes;
 }
 
 std::string VanishedFileText(std::string_view entry) {

@@ -38,6 +38,7 @@ long FindEntryWithPrefix(const FileList& list, std::string_view prefix,
 
 // The "Rename selected files ?" question; true when the user said Yes.
 bool ConfirmRename(Prompter& prompter);
+MessageArgs ConfirmRenameArgs();
 
 // Renames every entry of `list` into the directory of its first entry as
 // commonName + number + extension, numbering from startNumber, never

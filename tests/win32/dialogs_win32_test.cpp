@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/rename_batch.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -30,17 +32,6 @@ class OwnerWindow {
   HWND window_;
 };
 
-MessageArgs ConfirmArgs() {
-  MessageArgs args;
-  args.type = MessageType::Confirmation;
-  args.title = "Confirm";
-  args.text = "Rename selected files ?";
-  args.buttons = {Button::Yes, Button::Cancel};
-  args.defaultButton = Button::Yes;
-  args.escapeButton = Button::Cancel;
-  return args;
-}
-
 TEST(MessageDialog, ShowsTheButtonsInOrderCentredWithTheOwnerDisabled) {
   OwnerWindow owner;
   bool ownerEnabled = true;
@@ -61,7 +52,7 @@ TEST(MessageDialog, ShowsTheButtonsInOrderCentredWithTheOwnerDisabled) {
     GetWindowRect(dialog, &box);
     PressKey(dialog, VK_RETURN);
   });
-  const Button answer = ShowMessageDialog(owner.Get(), ConfirmArgs());
+  const Button answer = ShowMessageDialog(owner.Get(), ConfirmRenameArgs());
   ASSERT_TRUE(driver.Found());
   EXPECT_EQ(answer, Button::Yes) << "Enter presses the default button";
   EXPECT_FALSE(ownerEnabled);
