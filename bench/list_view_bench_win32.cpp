@@ -13,13 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <shlobj.h>
 
+#include "tests/fakes/memory_hive.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/workspace_win32.h"
 
@@ -35,23 +35,6 @@ class EverythingFits : public FileSystem {
   bool FileExists(const std::string&) override { return true; }
   bool StemExists(const std::string&) override { return false; }
   bool Move(const std::string&, const std::string&) override { return true; }
-};
-
-class MemoryHive : public SettingsHive {
- public:
-  void OpenKey(const std::string&) override {}
-  std::optional<std::string> ReadText(const std::string&, const std::string& name) override {
-    auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
-  }
-  void WriteText(const std::string&, const std::string& name, const std::string& value) override {
-    values_[name] = value;
-  }
-  void CloseKey() override {}
-
- private:
-  std::map<std::string, std::string> values_;
 };
 
 // The headless baseline: TForm1 with a view that shows nothing and says Yes.
@@ -121,7 +104,7 @@ int Run() {
 
   EverythingFits files;
   Win32Workspace workspace;
-  MemoryHive hive;
+  testing::MemoryHive hive;
   NoWindow noWindow;
   TForm1 headless(noWindow, workspace, files, hive, '\\');
   headless.FormCreate();

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/qt/foreign_drop_data.h"
 #include "bench/bench_common.h"
 #include "bench/bench_util.h"
 #include "core/ascii.h"
@@ -58,22 +59,6 @@ class FixedWorkspace : public Workspace {
   bool SetCurrentDirectory(const std::string&) override { return true; }
 };
 
-// A drop as another program delivers it: the uri-list's bytes as sent.
-class DropData : public QMimeData {
- public:
-  explicit DropData(QByteArray uriList) : uriList_(std::move(uriList)) {}
-  bool hasFormat(const QString& type) const override { return type == "text/uri-list"; }
-  QStringList formats() const override { return {"text/uri-list"}; }
-
- protected:
-  QVariant retrieveData(const QString& type, QMetaType) const override {
-    return type == "text/uri-list" ? QVariant(uriList_) : QVariant();
-  }
-
- private:
-  QByteArray uriList_;
-};
-
 QByteArray UriList(const std::vector<std::string>& paths, std::size_t count) {
   QByteArray list;
   for (std::size_t i = 0; i < count; ++i)
@@ -102,7 +87,7 @@ struct Form1 {
   }
 
   double Drop(const QByteArray& uriList) {
-    DropData mime(uriList);
+    testing::ForeignDropData mime(uriList);
     return Seconds([&] {
       QDragEnterEvent enter(QPoint(50, 150), Qt::CopyAction, &mime, Qt::LeftButton,
                             Qt::NoModifier);

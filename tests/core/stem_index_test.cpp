@@ -76,8 +76,9 @@ TEST(StemIndex, NamesComingAndGoingNeverFillTheTable) {
   StemIndex index;
   index.Add("kept.jpg");
   for (int i = 0; i < 20000; ++i) {
-    index.Add("n" + std::to_string(i) + ".jpg");
-    index.Remove("n" + std::to_string(i) + ".jpg");
+    const std::string name = "n" + std::to_string(i) + ".jpg";
+    index.Add(name);
+    index.Remove(name);
   }
   EXPECT_TRUE(index.Contains("kept"));
   EXPECT_FALSE(index.Contains("n19999"));

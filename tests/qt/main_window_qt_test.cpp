@@ -30,6 +30,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/qt/foreign_drop_data.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/qt/dialogs_qt.h"
 #include "platform/qt/file_list_view_qt.h"
@@ -377,24 +378,6 @@ TEST_F(Form1Window, CloseBoxSavesOnceAndEndsTheProgram) {
 }
 
 // --- Drops -----------------------------------------------------------------------
-
-// What a drop from another program carries: the sender's bytes, handed
-// over as they are. (QMimeData::setData would parse a uri-list into URLs
-// at once, which a drop never does.)
-class ForeignDropData : public QMimeData {
- public:
-  explicit ForeignDropData(QByteArray uriList) : uriList_(std::move(uriList)) {}
-  bool hasFormat(const QString& type) const override { return type == "text/uri-list"; }
-  QStringList formats() const override { return {"text/uri-list"}; }
-
- protected:
-  QVariant retrieveData(const QString& type, QMetaType) const override {
-    return type == "text/uri-list" ? QVariant(uriList_) : QVariant();
-  }
-
- private:
-  QByteArray uriList_;
-};
 
 TEST(DroppedPaths, DecodesTheRawBytesOfAUriList) {
   struct Row {

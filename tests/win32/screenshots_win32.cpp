@@ -4,13 +4,13 @@
 // tests/win32/take_screenshots.sh does that and turns them into PNG files.
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/fakes/memory_hive.h"
 #include "platform/win32/about_box_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/workspace_win32.h"
@@ -19,23 +19,6 @@
 
 namespace tavorin::testing {
 namespace {
-
-class MemoryHive : public SettingsHive {
- public:
-  void OpenKey(const std::string&) override {}
-  std::optional<std::string> ReadText(const std::string&, const std::string& name) override {
-    auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
-  }
-  void WriteText(const std::string&, const std::string& name, const std::string& value) override {
-    values_[name] = value;
-  }
-  void CloseKey() override {}
-
- private:
-  std::map<std::string, std::string> values_;
-};
 
 void SaveBitmap(const RECT& area, const std::string& path) {
   const int width = area.right - area.left;
