@@ -89,6 +89,7 @@ void QtFileListView::ListChanged(const FileListChange& change) {
       follow_ = change.index;
       break;
     case Kind::Deleted:
+    case Kind::Moved:  // the same lines in another order: no width changes
       follow_ = change.index;
       break;
   }

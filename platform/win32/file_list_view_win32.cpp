@@ -173,6 +173,7 @@ void Win32FileListView::ListChanged(const FileListChange& change) {
         contentWidth_ = std::max(contentWidth_, LineWidth(list_->Entries()[change.index]));
       break;
     case Kind::Deleted:
+    case Kind::Moved:  // the same lines in another order: no width changes
       break;
   }
   pending_ = true;

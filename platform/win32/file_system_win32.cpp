@@ -158,16 +158,16 @@ bool Win32FileSystem::StemExists(const std::string& stem) {
   });
 }
 
-bool Win32FileSystem::Move(const std::string& from, const std::string& to) {
+MoveResult Win32FileSystem::Move(const std::string& from, const std::string& to) {
   // MoveFileA never replaces an existing target; that is the whole point.
-  if (!::MoveFileA(from.c_str(), to.c_str())) return false;
+  if (!::MoveFileA(from.c_str(), to.c_str())) return MoveResult::Failed;
   if (inBatch_) {
     const auto [fromFolder, fromName] = SplitPath(from);
     const auto [toFolder, toName] = SplitPath(to);
     if (StemIndex* index = IndexFor(fromFolder, false)) index->Remove(fromName);
     if (StemIndex* index = IndexFor(toFolder, false)) index->Add(toName);
   }
-  return true;
+  return MoveResult::Moved;
 }
 
 }  // namespace tavorin

@@ -26,7 +26,7 @@ class Win32FileSystem final : public FileSystem {
   void EndBatch() override;
   bool FileExists(const std::string& path) override;
   bool StemExists(const std::string& stem) override;
-  bool Move(const std::string& from, const std::string& to) override;
+  MoveResult Move(const std::string& from, const std::string& to) override;
 
  private:
   StemIndex* IndexFor(std::string_view folder, bool build);

@@ -74,15 +74,42 @@ TEST(RenameAll, ShowsEveryChangeOfTheList) {
   box.MakeFile("pic1.jpg", "");
   FileList list;
   list.Assign({box.Path("x.jpg"), box.Path("pic1.jpg")});
-  std::vector<FileListChange::Kind> seen;
-  list.SetObserver([&](const FileListChange& c) { seen.push_back(c.kind); });
+  std::vector<std::string> seen;
+  list.SetObserver([&](const FileListChange& c) {
+    using K = FileListChange::Kind;
+    const char* kinds[] = {"replaced", "inserted", "deleted", "reset", "moved"};
+    seen.push_back(kinds[static_cast<int>(c.kind)] + std::string(" ") + std::to_string(c.index) +
+                   (c.kind == K::Moved ? " from " + std::to_string(c.from) : ""));
+  });
   ScriptedPrompter prompter;
   RenameOptions options;
   options.width = 1;
   options.separator = '/';
   RenameAll(list, box.Fs(), prompter, "pic", 1, options);
-  using K = FileListChange::Kind;
-  EXPECT_EQ(seen, (std::vector<K>{K::Inserted, K::Deleted, K::Replaced}));
+  // The owner pulled forward is one move, not an insert and a delete that
+  // each shift the whole rest of the list.
+  EXPECT_EQ(seen, (std::vector<std::string>{"moved 0 from 1", "replaced 1"}));
+}
+
+TEST(FileList, MoveRotatesTheEntriesBetween) {
+  struct Case {
+    const char* name;
+    std::size_t from, to;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"up", 3, 1, {"a", "d", "b", "c", "e"}},
+      {"down", 1, 3, {"a", "c", "d", "b", "e"}},
+      {"to the top", 4, 0, {"e", "a", "b", "c", "d"}},
+      {"in place", 2, 2, {"a", "b", "c", "d", "e"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileList list;
+    list.Assign({"a", "b", "c", "d", "e"});
+    list.Move(c.from, c.to);
+    EXPECT_EQ(list.Entries(), c.expected);
+  }
 }
 
 }  // namespace

@@ -65,15 +65,15 @@ TEST(Win32FileSystem, ProbeFollowsMovesWithinABatchHoweverTheFolderIsSpelled) {
   fs.BeginBatch();
   EXPECT_FALSE(fs.StemExists(box.Path("pic1")));
   EXPECT_TRUE(fs.StemExists(box.Path("sub/a")));
-  ASSERT_TRUE(fs.Move(box.Root() + "\\SUB\\A.JPG", slashed + "/pic1.JPG"));
+  ASSERT_EQ(fs.Move(box.Root() + "\\SUB\\A.JPG", slashed + "/pic1.JPG"), MoveResult::Moved);
   EXPECT_TRUE(fs.StemExists(box.Path("pic1")));
   EXPECT_TRUE(fs.StemExists(box.Root() + "\\sub\\..\\pic1"));
   EXPECT_TRUE(fs.StemExists("pic1")) << "relative to the current folder";
   EXPECT_FALSE(fs.StemExists(box.Path("sub/a")));
-  ASSERT_TRUE(fs.Move("pic1.JPG", box.Path("pic2.JPG")));
+  ASSERT_EQ(fs.Move("pic1.JPG", box.Path("pic2.JPG")), MoveResult::Moved);
   EXPECT_FALSE(fs.StemExists(slashed + "/PIC1"));
   EXPECT_TRUE(fs.StemExists(slashed + "/PIC2"));
-  EXPECT_FALSE(fs.Move(box.Path("pic1.JPG"), box.Path("pic3.JPG"))) << "gone already";
+  EXPECT_EQ(fs.Move(box.Path("pic1.JPG"), box.Path("pic3.JPG")), MoveResult::Failed) << "gone already";
   EXPECT_FALSE(fs.StemExists(box.Path("pic3")));
   fs.EndBatch();
 }
@@ -84,12 +84,12 @@ TEST(Win32FileSystem, MoveNeverReplaces) {
   box.MakeFile("b.txt", "b");
   box.MakeDirectory("sub");
   FileSystem& fs = box.Fs();
-  EXPECT_FALSE(fs.Move(box.Path("a.txt"), box.Path("b.txt")));
-  EXPECT_FALSE(fs.Move(box.Path("a.txt"), box.Path("B.TXT"))) << "not even under another case";
+  EXPECT_EQ(fs.Move(box.Path("a.txt"), box.Path("b.txt")), MoveResult::Failed);
+  EXPECT_EQ(fs.Move(box.Path("a.txt"), box.Path("B.TXT")), MoveResult::Failed) << "not even under another case";
   EXPECT_EQ(box.Read("a.txt"), "a");
   EXPECT_EQ(box.Read("b.txt"), "b");
-  EXPECT_FALSE(fs.Move(box.Path("missing"), box.Path("c.txt")));
-  EXPECT_TRUE(fs.Move(box.Path("a.txt"), box.Path("sub/c.txt")));
+  EXPECT_EQ(fs.Move(box.Path("missing"), box.Path("c.txt")), MoveResult::Failed);
+  EXPECT_EQ(fs.Move(box.Path("a.txt"), box.Path("sub/c.txt")), MoveResult::Moved);
   EXPECT_EQ(box.Files(""), (std::vector<std::string>{"b.txt"}));
   EXPECT_EQ(box.Read("sub/c.txt"), "a");
 }
