@@ -2,6 +2,7 @@
 
 #include "core/file_list.h"
 #include "core/rename_batch.h"
+#include "core/sequence_numbers.h"
 #include "tests/fakes/scripted_prompter.h"
 
 namespace tavorin::testing {
@@ -56,6 +57,54 @@ TEST(PathPieces, SplitAtTheGivenSeparatorOnly) {
     const std::string extension = Extension(row.entry, row.separator);
     EXPECT_EQ(extension.empty() ? "" : extension.substr(1), row.extension);
   }
+}
+
+TEST(NumberFitsFileName, KeepsSeparatorsAndWindowsForbiddenCharactersOut) {
+  struct Row {
+    const char* name;
+    const char* text;
+    char separator;
+    bool fits;
+  } rows[] = {
+      {"digits", "007", '/', true},
+      {"negative digits", "0-5", '\\', true},
+      {"letters below A", "@@.", '/', true},
+      {"slash on linux", "../", '/', false},
+      {"backslash is a plain byte on linux", "A\\", '/', true},
+      {"slash on windows", "A/", '\\', false},
+      {"backslash on windows", "A\\", '\\', false},
+      {"colon names a stream on windows", "A:", '\\', false},
+      {"wildcards on windows", "*?", '\\', false},
+      {"angle brackets on windows", "<", '\\', false},
+      {"colon is a plain byte on linux", "A:", '/', true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(NumberFitsFileName(row.text, row.separator), row.fits);
+  }
+}
+
+TEST(RenameAll, ANumberThatWouldLeaveTheFolderFailsAndUsesUpItsNumber) {
+  FakeSandbox box;
+  box.MakeDirectory("in");
+  box.MakeFile("in/a.jpg", "a");
+  box.MakeFile("in/b.jpg", "b");
+  FileList list;
+  list.Assign({box.Path("in/a.jpg"), box.Path("in/b.jpg")});
+  ScriptedPrompter prompter;
+  RenameOptions options;
+  options.width = 1;
+  options.letters = true;
+  options.separator = '/';
+  // "../" read as letters; the next number is "..0".
+  ASSERT_EQ(LettersToNumber("../"), -13356);
+  RenameAll(list, box.Fs(), prompter, "", -13356, options);
+  ASSERT_EQ(prompter.Shown().size(), 1u);
+  EXPECT_EQ(prompter.Shown()[0].title, "Warning");
+  EXPECT_EQ(prompter.Shown()[0].text,
+            RenameFailedText(box.Path("in/a.jpg"), box.Path("in/../.jpg")));
+  EXPECT_EQ(Relative(box, list), (Names{"in/a.jpg", "in/..0.jpg"}));
+  EXPECT_EQ(box.Files(""), Names{});
 }
 
 TEST(FindEntryWithPrefix, SearchesLaterEntriesWithFolding) {
