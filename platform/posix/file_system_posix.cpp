@@ -142,6 +142,12 @@ int SystemRenameOver(int fromDir, const char* from, int toDir, const char* to) {
   return ::renameat(fromDir, from, toDir, to);
 }
 
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  return hash ^ name.size();
+}
+
 bool Unsupported(int error) {
   return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
@@ -304,7 +310,8 @@ void PosixFileSystem::Drain() {
       const char* name = event->name;
       if (!expected_.empty()) {
         const ExpectedEvent& next = expected_.front();
-        if (next.watch == event->wd && (event->mask & next.mask) != 0 && next.name == name) {
+        if (next.watch == event->wd && (event->mask & next.mask) != 0 &&
+            next.name == NameHash(name)) {
           expected_.pop_front();
           continue;
         }
@@ -423,9 +430,9 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   // is checked against the disk like anyone else's.
   if (renamedAtOnce) {
     if (fromFolder != nullptr && fromFolder->watch >= 0)
-      expected_.push_back({fromFolder->watch, IN_MOVED_FROM, fromNameText});
+      expected_.push_back({fromFolder->watch, IN_MOVED_FROM, NameHash(fromName)});
     if (toFolder != nullptr && toFolder->watch >= 0)
-      expected_.push_back({toFolder->watch, IN_MOVED_TO, toNameText});
+      expected_.push_back({toFolder->watch, IN_MOVED_TO, NameHash(toName)});
   }
   return MoveResult::Moved;
 }

@@ -56,7 +56,7 @@ class PosixFileSystem final : public FileSystem {
   struct ExpectedEvent {
     int watch;
     std::uint32_t mask;
-    std::string name;
+    std::uint64_t name;  // a hash: no allocation per move
   };
 
   Folder* CachedFolder(std::string_view spelling);
