@@ -224,7 +224,10 @@ Win32MainWindow::Win32MainWindow(HINSTANCE instance, const ApplicationInfo& appl
                                  FileSystem& fileSystem, Workspace& workspace, SettingsHive& hive)
     : instance_(instance),
       application_(application),
-      form_(*this, workspace, fileSystem, hive, '\\') {}
+      form_(*this, workspace, fileSystem, hive, '\\') {
+  // A sorted selection comes in the order the system's sorted list box gives.
+  form_.ListBox1.SetOrder(&listBoxOrder_);
+}
 
 Win32MainWindow::~Win32MainWindow() {
   if (window_ != nullptr) DestroyWindow(window_);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/file_list_view_win32.h"
+#include "platform/win32/list_box_order_win32.h"
 #include "platform/win32/win32_api.h"
 #include "ui/main_form.h"
 
@@ -102,6 +103,8 @@ class Win32MainWindow final : public FormView {
 
   HINSTANCE instance_;
   ApplicationInfo application_;
+  // Before form_, which keeps a pointer to it.
+  Win32ListBoxOrder listBoxOrder_;
   TForm1 form_;
   TestHooks hooks_;
   Win32AboutBox* aboutBox_ = nullptr;
