@@ -59,6 +59,19 @@ std::size_t Win32ListBoxOrder::InsertPosition(const std::vector<std::string>& it
   return Search(items.size(), [&](std::size_t i) { return Wide(items[i]); }, Wide(item));
 }
 
+// A binary sort key of the comparison: sorting by keys is much cheaper than
+// comparing texts each time. Empty when the system gives none.
+std::string Win32ListBoxOrder::SortKey(const std::wstring& text) const {
+  const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+  const int size = LCMapStringW(locale_, flags, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) return {};
+  std::string key(static_cast<std::size_t>(size), '\0');
+  if (LCMapStringW(locale_, flags, text.c_str(), static_cast<int>(text.size()),
+                   reinterpret_cast<LPWSTR>(key.data()), size) != size)
+    return {};
+  return key;
+}
+
 void Win32ListBoxOrder::InsertAll(std::vector<std::string>& items,
                                   std::vector<std::string> added) const {
   if (added.empty()) return;
@@ -67,20 +80,44 @@ void Win32ListBoxOrder::InsertAll(std::vector<std::string>& items,
   keys.reserve(items.size() + added.size());
   for (const std::string& item : items) keys.push_back(Wide(item));
   for (const std::string& item : added) keys.push_back(Wide(item));
+  const auto oldCount = static_cast<std::ptrdiff_t>(items.size());
   std::vector<std::size_t> order(keys.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  const auto oldCount = static_cast<std::ptrdiff_t>(items.size());
-  auto less = [&](std::size_t a, std::size_t b) { return Compare(keys[a], keys[b]) < 0; };
-  std::sort(order.begin() + oldCount, order.end(), less);
-  std::inplace_merge(order.begin(), order.begin() + oldCount, order.end(), less);
 
-  // Without two items that compare equal, only one order is sorted, and it
-  // is the one inserting them one by one gives. With such a pair, where each
-  // lands depends on the search's path: take that path for every item.
-  bool tie = false;
-  for (std::size_t i = 1; i < order.size() && !tie; ++i)
-    tie = Compare(keys[order[i - 1]], keys[order[i]]) == 0;
-  if (tie) {
+  // Sorted by sort keys first, then every neighbour checked with the list
+  // box's own comparison: where each one is strictly less than the next,
+  // the order is the one and only sorted order, whatever the keys are
+  // worth. Otherwise (a key missing or off, or two items equal) the
+  // comparison sorts the lot.
+  std::vector<std::string> sortKeys;
+  sortKeys.reserve(keys.size());
+  bool keyed = true;
+  for (const std::wstring& key : keys) {
+    sortKeys.push_back(SortKey(key));
+    keyed = keyed && !sortKeys.back().empty();
+  }
+  auto byKey = [&](std::size_t a, std::size_t b) { return sortKeys[a] < sortKeys[b]; };
+  auto byComparison = [&](std::size_t a, std::size_t b) { return Compare(keys[a], keys[b]) < 0; };
+  auto strictlyIncreasing = [&] {
+    for (std::size_t i = 1; i < order.size(); ++i)
+      if (Compare(keys[order[i - 1]], keys[order[i]]) >= 0) return false;
+    return true;
+  };
+  bool sorted = false;
+  if (keyed) {
+    std::sort(order.begin() + oldCount, order.end(), byKey);
+    std::inplace_merge(order.begin(), order.begin() + oldCount, order.end(), byKey);
+    sorted = strictlyIncreasing();
+  }
+  if (!sorted) {
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin() + oldCount, order.end(), byComparison);
+    std::inplace_merge(order.begin(), order.begin() + oldCount, order.end(), byComparison);
+    sorted = strictlyIncreasing();
+  }
+  // With two items that compare equal, where each lands depends on the
+  // list box's search path: take that path for every item.
+  if (!sorted) {
     order.resize(items.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     for (std::size_t next = items.size(); next < keys.size(); ++next) {

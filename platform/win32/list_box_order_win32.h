@@ -26,6 +26,7 @@ class Win32ListBoxOrder final : public StagingOrder {
 
  private:
   int Compare(const std::wstring& a, const std::wstring& b) const;
+  std::string SortKey(const std::wstring& text) const;
   template <typename At>
   std::size_t Search(std::size_t count, At at, const std::wstring& item) const;
 

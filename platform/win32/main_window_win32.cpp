@@ -453,7 +453,7 @@ void Win32MainWindow::LayOut() {
 
   // Scaled text is not always as wide as scaled pixels: the label keeps its
   // whole caption and Edit1 moves right when it must.
-  const int edit1Left = std::max(Scale(kEdit1Bounds.left), Scale(kLabel1Left) + labelWidth + Scale(4));
+  const int edit1Left = std::max(Scale(kEdit1Bounds.left), Scale(kLabel1Left) + labelWidth + Scale(2));
   form_.FormResize(width, edit1Left);
   SetWindowPos(edit1_, nullptr, edit1Left, panel1Top + Scale(kEdit1Bounds.top),
                std::max(0, form_.Edit1Width), Scale(kEdit1Bounds.height), SWP_NOZORDER);
