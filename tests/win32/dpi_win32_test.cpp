@@ -31,6 +31,7 @@ struct Scaling {
 
 constexpr Scaling kScalings[] = {
     {96, 16},   // 100 %
+    {108, 18},  // 112.5 %: no strip drawn for it, the 20 px one scaled down
     {120, 20},  // 125 %, most laptops
     {144, 24},  // 150 %
     {192, 32},  // 200 %
