@@ -71,7 +71,12 @@ check_release_zip() {
   local name expected listed
   name=$(basename "$zip" .zip)
   expected="$name/README.txt $name/Tavorin.exe"
-  [[ -f LICENSE ]] && expected="$name/LICENSE.txt $expected"
+  # The same names the packing looks for.
+  local licence=""
+  for candidate in LICENSE LICENSE.txt LICENSE.md COPYING; do
+    [[ -f $candidate ]] && { licence=$candidate; break; }
+  done
+  [[ -n $licence ]] && expected="$name/LICENSE.txt $expected"
   listed=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
   [[ $listed == "$expected " ]] || { echo "$zip holds '$listed', not '$expected '"; return 1; }
   local unpacked
@@ -83,7 +88,7 @@ check_release_zip() {
   ! grep -q '\.debug_' <<<"$sections" || { echo "$zip: Tavorin.exe still has debug sections"; return 1; }
   grep -q '\.gnu_debuglink' <<<"$sections" || { echo "$zip: Tavorin.exe names no debug file"; return 1; }
   i686-w64-mingw32-objdump -h "$debug" | grep -q '\.debug_info' || { echo "no debug sections in $debug"; return 1; }
-  echo "$zip: stripped Tavorin.exe, read-me$([[ -f LICENSE ]] && echo ", licence");" \
+  echo "$zip: stripped Tavorin.exe, read-me${licence:+, licence};" \
     "debug sections in $(basename "$debug")"
 }
 
