@@ -28,6 +28,8 @@ class Win32AboutBox {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // Fonts, icon and every item's place for `dpi`.
+  void LayOut(int dpi);
   void Paint(HDC dc);
   void MouseDown(POINT at);
   void SyncVisibility();
@@ -44,6 +46,7 @@ class Win32AboutBox {
   HBRUSH faceBrush_ = nullptr;
   int dpi_ = 96;
   std::vector<RECT> rects_;  // one per AboutItems() entry
+  std::vector<HWND> addressBoxes_;  // likewise; nullptr but for the address boxes
 };
 
 }  // namespace tavorin
