@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,9 @@ std::vector<std::string> Arguments(int from, int to, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* programName = argc > 0 ? argv[0] : "tavorin";
+  const char* programPath = argc > 0 ? argv[0] : "tavorin";
+  const char* slash = std::strrchr(programPath, '/');
+  const char* programName = slash != nullptr ? slash + 1 : programPath;
   // Help and version come before anything that needs a display.
   const tavorin::CommandLine asked = tavorin::ParseCommandLine(Arguments(1, argc, argv));
   if (asked.action == tavorin::CommandLine::Action::Help)
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
                  "WAYLAND_DISPLAY is set).\n"
                  "Start it from a desktop session, or under a virtual X server:\n"
                  "  xvfb-run -a %s\n",
-                 programName);
+                 programPath);
     return 1;
   }
 
