@@ -19,7 +19,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (options && arg.size() > 1 && arg.front() == '-') {
       if (arg == "-h" || arg == "--help" || arg == "--version") {
         CommandLine asked;
-        asked.action = arg == "--version" ? CommandLine::Action::Version : CommandLine::Action::Help;
+        asked.action =
+            arg == "--version" ? CommandLine::Action::Version : CommandLine::Action::Help;
         return asked;
       }
       // Remember the first stranger but keep looking: "--help" later on

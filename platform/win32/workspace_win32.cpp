@@ -23,11 +23,11 @@ bool Win32Workspace::SetCurrentDirectory(const std::string& path) {
 }
 
 std::string NarrowText(const wchar_t* text, int length) {
-  std::string narrow(
-      static_cast<std::size_t>(WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr)),
-      '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, length, narrow.data(), static_cast<int>(narrow.size()), nullptr,
-                      nullptr);
+  std::string narrow(static_cast<std::size_t>(WideCharToMultiByte(CP_ACP, 0, text, length, nullptr,
+                                                                  0, nullptr, nullptr)),
+                     '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, length, narrow.data(), static_cast<int>(narrow.size()),
+                      nullptr, nullptr);
   return narrow;
 }
 

@@ -17,7 +17,8 @@ TEST(FullPath, AsAFileManagerWouldHandThePathOver) {
   const Row rows[] = {
       {"a full path stays", "/p/a.jpg", "/home/ann", "/p/a.jpg"},
       {"a bare name is in the working directory", "a.jpg", "/home/ann", "/home/ann/a.jpg"},
-      {"dot components and doubled slashes go", "./sub//./a.jpg", "/home/ann/", "/home/ann/sub/a.jpg"},
+      {"dot components and doubled slashes go", "./sub//./a.jpg", "/home/ann/",
+       "/home/ann/sub/a.jpg"},
       {"dot-dot stays, links may lie behind it", "../x/a.jpg", "/home/ann", "/home/ann/../x/a.jpg"},
       {"a trailing slash of a folder goes", "sub/", "/home/ann", "/home/ann/sub"},
       {"from the root", "a", "/", "/a"},

@@ -326,11 +326,11 @@ TEST_F(MainWindow, CommandLineFilesArriveAsADropAndAreRenamed) {
   box.MakeFile("b.jpg", "b");
   box.MakeFile(umlaut, "m");
   std::wstring root(box.Root().size(), L'\0');
-  root.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, box.Root().data(),
-                                                           static_cast<int>(box.Root().size()),
-                                                           root.data(), static_cast<int>(root.size()))));
-  const std::wstring commandLine =
-      L"\"C:\\Program Files\\Tavorin\\Tavorin.exe\" b.jpg \"\" \"" + root + L"\\.\\M\u00fcller.JPG\"";
+  root.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, box.Root().data(), static_cast<int>(box.Root().size()),
+                          root.data(), static_cast<int>(root.size()))));
+  const std::wstring commandLine = L"\"C:\\Program Files\\Tavorin\\Tavorin.exe\" b.jpg \"\" \"" +
+                                   root + L"\\.\\M\u00fcller.JPG\"";
   const std::vector<std::string> files = CommandLineFiles(commandLine.c_str());
   EXPECT_EQ(files, (std::vector<std::string>{box.Path("b.jpg"), box.Path(umlaut)}));
 
