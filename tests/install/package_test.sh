@@ -11,6 +11,10 @@ build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 fail() { echo "package_test: $*" >&2; exit 1; }
 [[ $(id -u) -eq 0 ]] || fail "dpkg -i needs root"
+# One package test at a time on a machine: two would install and remove
+# the same package under each other.
+exec 9>/tmp/tavorin-package-test.lock
+flock 9
 
 # dpkg refuses to run while another apt or dpkg holds its lock; wait for it.
 dpkg_waiting() {
@@ -43,6 +47,11 @@ for f in /usr/bin/tavorin /usr/share/applications/org.example.tavorin.desktop \
   /usr/share/icons/hicolor/48x48/apps/org.example.tavorin.png \
   /usr/share/tavorin/Tavorin.html /usr/share/doc/tavorin/copyright; do
   grep -qx "$f" <<<"$files" || fail "the package does not own $f"
+  # Slim images tell dpkg to leave manuals and documents out.
+  if [[ $f == /usr/share/man/* || $f == /usr/share/doc/* ]] &&
+    grep -qs "^path-exclude[= ]*${f%/*/*}" /etc/dpkg/dpkg.cfg.d/*; then
+    continue
+  fi
   [[ -f $f ]] || fail "$f is not installed"
 done
 desktop-file-validate /usr/share/applications/org.example.tavorin.desktop
