@@ -53,16 +53,17 @@ window=$(find_window Tavorin) ||
 wmclass=$(xprop -id "$window" WM_CLASS)
 [[ $wmclass == *'"Tavorin"'* ]] || fail "WM_CLASS is $wmclass, the menu entry expects Tavorin"
 
-# Keys typed before the window has the focus would go astray.
+# Keys typed before the window has the focus would go astray. The window
+# manager may still be taking the window in when first asked, so ask again.
 focus() {
-  xdotool windowactivate "$1" 2>/dev/null || true
-  for _ in $(seq 100); do
+  for i in $(seq 150); do
+    ((i % 10 == 1)) && { xdotool windowactivate "$1" 2>/dev/null || true; }
     [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]] && { sleep 0.3; return 0; }
     sleep 0.1
   done
-  fail "the window never got the focus"
+  fail "the window never got the focus ($2)"
 }
-focus "$window"
+focus "$window" "to type the name"
 xdotool type --delay 40 trip
 xdotool key Return
 find_window Confirm >/dev/null ||
@@ -78,7 +79,7 @@ names=$(ls | tr '\n' ' ')
 [[ $(cat trip01.jpg) == bee && $(cat trip02.JPG) == ay ]] || fail "contents moved wrongly"
 
 # File > Exit, by its mnemonics.
-focus "$window"
+focus "$window" "for File > Exit"
 xdotool key alt+f
 sleep 0.3
 xdotool key x
