@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives a real Tavorin window on the X display in $DISPLAY, as a user who
+# Drives a real Tavorin window on a private virtual X display, as a user who
 # chose "Open With > Tavorin" for two files would: the program starts with
 # the files named on its command line (one of them relative), the user types
 # a common name, presses Enter, confirms, and closes the window with Exit.
@@ -12,15 +12,30 @@ program=$1
 # The real X11 road, whatever the test environment asks of other tests.
 unset QT_QPA_PLATFORM
 work=$(mktemp -d)
+xvfb=
 wm=
 pid=
 cleanup() {
   [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
   [[ -n $wm ]] && kill "$wm" 2>/dev/null || true
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "drive_window: $*" >&2; exit 1; }
+
+# Never the desktop of whoever runs the tests. -displayfd lets Xvfb pick a
+# free display itself, so runs side by side do not race for a number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+[[ -s $work/display ]] || fail "Xvfb gave no display number"
+export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+unset WAYLAND_DISPLAY
 # The first visible window titled exactly $1, waiting up to 30 s for it.
 find_window() {
   local id
@@ -35,10 +50,13 @@ find_window() {
 # A window manager gives the window the focus, as a desktop would.
 openbox >/dev/null 2>&1 &
 wm=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+wm_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; }
+for _ in $(seq 300); do
+  wm_ready && break
+  kill -0 "$wm" 2>/dev/null || fail "openbox did not start"
   sleep 0.1
 done
+wm_ready || fail "openbox did not take the display within 30 s"
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$HOME" "$work/pics"
@@ -61,7 +79,8 @@ focus() {
     [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]] && { sleep 0.3; return 0; }
     sleep 0.1
   done
-  fail "the window never got the focus ($2)"
+  fail "the window never got the focus ($2): $1 wanted, $(xdotool getactivewindow 2>&1) active;" \
+    "windows named Tavorin: $(xdotool search --name Tavorin 2>&1 | tr '\n' ' ')"
 }
 focus "$window" "to type the name"
 xdotool type --delay 40 trip

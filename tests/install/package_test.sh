@@ -66,7 +66,7 @@ appstreamcli validate-tree --no-net "$unpacked" >/dev/null ||
 [[ $(command -v tavorin) == /usr/bin/tavorin ]] || fail "tavorin is not on PATH"
 tavorin --version | grep -q '^Tavorin ' || fail "the installed program does not answer --version"
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$here/drive_window.sh" /usr/bin/tavorin
+bash "$here/drive_window.sh" /usr/bin/tavorin
 
 if [[ $was_installed == 0 ]]; then
   dpkg_waiting -r tavorin >/dev/null
