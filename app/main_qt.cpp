@@ -1,11 +1,14 @@
 // The Linux program: the application, Form1 and the hidden About box, then
-// the message loop.
+// the message loop. Files named on the command line arrive as a drop would.
 
 #include <QApplication>
 #include <QVariant>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "about/about_box.h"
 #include "platform/posix/file_system_posix.h"
@@ -13,6 +16,7 @@
 #include "platform/qt/about_box_qt.h"
 #include "platform/qt/main_window_qt.h"
 #include "platform/qt/settings_hive_qt.h"
+#include "ui/command_line.h"
 #include "ui/form_layout.h"
 #include "ui/main_form.h"
 
@@ -30,20 +34,78 @@ bool HasDisplay() {
          EnvironmentSet("QT_QPA_PLATFORM");
 }
 
+std::string UsageText(const char* programName) {
+  std::string text = "Usage: ";
+  text += programName;
+  text +=
+      " [FILE]...\n"
+      "Rename a batch of files into one numbered series.\n"
+      "\n"
+      "Opens the Tavorin window. FILEs given are listed in it as if they had\n"
+      "been dropped on the window; nothing is renamed until you say so.\n"
+      "\n"
+      "  -h, --help     show this help and exit\n"
+      "      --version  show the version and exit\n"
+      "      --         take every later argument as a file\n"
+      "\n"
+      "The standard options of Qt programs (-style, -platform, ...) work as well.\n"
+      "Settings live in ~/.config/Kelvane/Tavorin.conf. See tavorin(1).\n";
+  return text;
+}
+
+// Prints to standard output; a failed write (a full disk, a closed pipe)
+// is an error, not a silent success.
+int PrintAndExit(const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0;
+  return std::fflush(stdout) == 0 && written ? 0 : 1;
+}
+
+std::vector<std::string> Arguments(int from, int to, char** argv) {
+  std::vector<std::string> args;
+  for (int i = from; i < to; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* programPath = argc > 0 ? argv[0] : "tavorin";
+  const char* slash = std::strrchr(programPath, '/');
+  const char* programName = slash != nullptr ? slash + 1 : programPath;
+  // Help and version come before anything that needs a display.
+  const tavorin::CommandLine asked = tavorin::ParseCommandLine(Arguments(1, argc, argv));
+  if (asked.action == tavorin::CommandLine::Action::Help)
+    return PrintAndExit(UsageText(programName));
+  if (asked.action == tavorin::CommandLine::Action::Version)
+    return PrintAndExit(tavorin::VersionText());
+
   if (!HasDisplay()) {
     std::fprintf(stderr,
                  "tavorin: no display to open the window on (neither DISPLAY nor "
                  "WAYLAND_DISPLAY is set).\n"
                  "Start it from a desktop session, or under a virtual X server:\n"
                  "  xvfb-run -a %s\n",
-                 argc > 0 ? argv[0] : "tavorin");
+                 programPath);
     return 1;
   }
 
-  QApplication application(argc, argv);
+  // Qt takes its own options out of the arguments before "--" only; what
+  // follows "--" is files, whatever they are called.
+  int end = 1;
+  while (end < argc && std::string(argv[end]) != "--") ++end;
+  int qtArgc = end;
+  QApplication application(qtArgc, argv);
+  std::vector<std::string> rest = Arguments(1, qtArgc, argv);
+  if (end < argc) {
+    const std::vector<std::string> files = Arguments(end, argc, argv);
+    rest.insert(rest.end(), files.begin(), files.end());
+  }
+  const tavorin::CommandLine line = tavorin::ParseCommandLine(rest);
+  if (line.action == tavorin::CommandLine::Action::BadOption) {
+    std::fprintf(stderr, "%s: unknown option '%s'\nTry '%s --help'.\n", programName,
+                 line.badOption.c_str(), programName);
+    return 2;
+  }
   // The title the desktop lists the program under. Not the display name:
   // Qt would append that to every window title, and box titles are exact.
   application.setApplicationName(QString::fromLatin1(tavorin::kApplicationTitle));
@@ -52,8 +114,16 @@ int main(int argc, char** argv) {
   // the start directory, which is the one help asks for.
   application.setProperty("helpFile", QString::fromLatin1(tavorin::kHelpFileName));
   application.setFont(tavorin::Form1Font());
+  // Lets a Wayland desktop match the window to its menu entry and icon.
+  application.setDesktopFileName(QStringLiteral("org.example.tavorin"));
 
   tavorin::PosixWorkspace workspace;
+  // Relative names mean the folder the program was started in; loading the
+  // settings moves the working directory elsewhere.
+  const std::string startedIn = workspace.CurrentDirectory();
+  std::vector<std::string> files;
+  for (const std::string& file : line.files) files.push_back(tavorin::FullPath(file, startedIn));
+
   tavorin::PosixFileSystem fileSystem;
   tavorin::QtSettingsHive hive;
 
@@ -66,5 +136,6 @@ int main(int argc, char** argv) {
   form1.SetAboutHandler([&aboutBox] { aboutBox.ShowBox(); });
 
   form1.show();
+  if (!files.empty()) form1.DropFiles(files);
   return application.exec();
 }

@@ -1,5 +1,6 @@
 // The Windows program's entry: the application object's title and help file,
-// the main window, the hidden About box, and the message loop.
+// the main window, the hidden About box, and the message loop. Files named on
+// the command line arrive as a drop would.
 
 #include "platform/win32/about_box_win32.h"
 #include "platform/win32/file_system_win32.h"
@@ -18,6 +19,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   application.title = tavorin::kApplicationTitle;
   application.helpFile = tavorin::kHelpFileName;
 
+  // Before the window loads the settings, which move the working directory
+  // away from the one relative names mean.
+  const std::vector<std::string> files = tavorin::CommandLineFiles(GetCommandLineW());
+
   tavorin::Win32FileSystem fileSystem;
   tavorin::Win32Workspace workspace;
   tavorin::Win32RegistryHive hive;
@@ -26,5 +31,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   tavorin::Win32AboutBox aboutBox(instance);
   if (aboutBox.Create(form1.Handle())) form1.SetAboutBox(&aboutBox);
   form1.Show(showCommand);
+  form1.DropPaths(files);
   return tavorin::RunMessageLoop(form1);
 }

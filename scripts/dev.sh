@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # One entry for a newcomer on Debian 12:
-#   scripts/dev.sh run    install what the program needs, build it, open it
+#   scripts/dev.sh run [FOLDER]
+#                         install what the program needs, build it, open it in
+#                         FOLDER (your home folder when none is named)
 #   scripts/dev.sh test   install everything, build every program, pass every test
 # Other verbs: deps, bench.
 set -euo pipefail
 
+caller=$PWD
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
@@ -15,6 +18,7 @@ test_packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth x11-utils x11-apps imagemagick
   fusefat fuse dosfstools
+  openbox xdotool desktop-file-utils appstream dpkg-dev man-db
 )
 
 install_packages() {
@@ -98,20 +102,31 @@ case "${1:-}" in
     install_packages "${test_packages[@]}"
     ;;
   run)
+    # The program starts in the folder it is started from, as from a
+    # terminal: the user's own, not this source tree.
+    folder=${2:-$HOME}
+    [[ $folder == /* ]] || folder=$caller/$folder
+    [[ -d $folder ]] || { echo "No such folder: ${2:-$HOME}" >&2; exit 2; }
     install_packages "${run_packages[@]}"
     cmake --preset linux -DTAVORIN_TESTS=OFF -DTAVORIN_BENCH=OFF >/dev/null
     cmake --build --preset linux --target tavorin
+    program=$here/build/linux/app/tavorin
     if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-      echo "Built build/linux/app/tavorin, but there is no display to open it on."
-      echo "Run it from a desktop session, or: xvfb-run -a build/linux/app/tavorin"
+      echo "Built $program, but there is no display to open it on."
+      echo "Run it from a desktop session, or: xvfb-run -a $program"
       exit 0
     fi
-    exec build/linux/app/tavorin
+    cd "$folder"
+    exec "$program"
     ;;
   test)
     install_packages "${test_packages[@]}"
     build linux
     ctest --preset linux -j2
+    # The Debian package: built, installed, validated, used and removed.
+    sudo=()
+    [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+    "${sudo[@]}" tests/install/package_test.sh build/linux
     build asan
     ctest --preset asan -j2
     if [[ -f platform/win32/CMakeLists.txt ]]; then

@@ -20,4 +20,31 @@ bool PosixWorkspace::SetCurrentDirectory(const std::string& path) {
   return ::chdir(path.c_str()) == 0;
 }
 
+std::string FullPath(std::string_view path, std::string_view workingDirectory) {
+  const bool relative = path.empty() || path.front() != '/';
+  if (relative && workingDirectory.empty()) return std::string(path);
+  std::string joined;
+  if (relative) {
+    joined = workingDirectory;
+    joined += '/';
+  }
+  joined += path;
+
+  std::string full;
+  full.reserve(joined.size());
+  std::size_t begin = 0;
+  while (begin <= joined.size()) {
+    std::size_t end = joined.find('/', begin);
+    if (end == std::string::npos) end = joined.size();
+    const std::string_view part = std::string_view(joined).substr(begin, end - begin);
+    if (!part.empty() && part != ".") {
+      full += '/';
+      full += part;
+    }
+    begin = end + 1;
+  }
+  if (full.empty()) full = "/";
+  return full;
+}
+
 }  // namespace tavorin

@@ -3,8 +3,12 @@
 include(GNUInstallDirs)
 
 target_sources(tavorin_qt PRIVATE ${CMAKE_CURRENT_LIST_DIR}/about_qt.qrc)
+# Relative to the program, so an installed tree finds its page under
+# whatever prefix it was installed or unpacked to.
+file(RELATIVE_PATH TAVORIN_HELP_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/tavorin)
 target_compile_definitions(tavorin_qt PRIVATE
-  TAVORIN_HELP_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/tavorin")
+  TAVORIN_HELP_FROM_BINDIR="${TAVORIN_HELP_FROM_BINDIR}")
 
 # The viewer looks beside the executable, so a build runs with its help
 # from the build folder; configure_file copies again whenever the page changes.

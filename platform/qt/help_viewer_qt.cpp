@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPalette>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -12,8 +14,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#ifndef TAVORIN_HELP_DATADIR
-#define TAVORIN_HELP_DATADIR "/usr/local/share/tavorin"
+#ifndef TAVORIN_HELP_FROM_BINDIR
+#define TAVORIN_HELP_FROM_BINDIR "../share/tavorin"
 #endif
 
 namespace tavorin {
@@ -37,6 +39,23 @@ QString NotFoundHtml(const std::string& helpFile) {
   return html;
 }
 
+// The page itself names no colour, so it reads in any browser and any
+// theme; its accents come from the palette of the window showing it.
+// Headings take the text colour halfway to the highlight: a tint that
+// stands out from the text yet keeps its contrast with the background, light
+// or dark.
+QString PaletteStyleSheet(const QPalette& palette) {
+  const QColor text = palette.color(QPalette::Active, QPalette::Text);
+  const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+  const QColor heading((text.red() + highlight.red()) / 2, (text.green() + highlight.green()) / 2,
+                       (text.blue() + highlight.blue()) / 2);
+  const QString panel = palette.color(QPalette::Active, QPalette::AlternateBase).name();
+  return QStringLiteral(
+             "h1, h2 { color: %1; }\n"
+             "th, .note { background-color: %2; color: %3; }\n")
+      .arg(heading.name(), panel, text.name());
+}
+
 class HelpViewer : public QWidget {
  public:
   explicit HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -47,6 +66,7 @@ class HelpViewer : public QWidget {
     browser_->setObjectName(QStringLiteral("HelpText"));
     browser_->setOpenExternalLinks(true);
     browser_->document()->setDocumentMargin(12);
+    browser_->document()->setDefaultStyleSheet(PaletteStyleSheet(palette()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
@@ -56,7 +76,8 @@ class HelpViewer : public QWidget {
   void Open(const std::string& helpFile, int context) {
     const QString page = FindHelpPage(helpFile);
     if (page.isEmpty()) {
-      browser_->setHtml(NotFoundHtml(helpFile));
+      notFound_ = NotFoundHtml(helpFile);
+      browser_->setHtml(notFound_);
       return;
     }
     QUrl url = QUrl::fromLocalFile(page);
@@ -64,6 +85,22 @@ class HelpViewer : public QWidget {
     // Setting the same source again would not go back to the topic.
     browser_->setSource(QUrl());
     browser_->setSource(url);
+  }
+
+  // A new theme while the page is open: the page is laid out again with the
+  // new palette's accents, at the place the reader was.
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange) return;
+    const QString style = PaletteStyleSheet(palette());
+    if (style == browser_->document()->defaultStyleSheet()) return;
+    browser_->document()->setDefaultStyleSheet(style);
+    const int position = browser_->verticalScrollBar()->value();
+    if (browser_->source().isEmpty())
+      browser_->setHtml(notFound_);
+    else
+      browser_->reload();
+    browser_->verticalScrollBar()->setValue(position);
   }
 
   // The browser scrolls to the topic once it is on screen; a topic at the
@@ -75,6 +112,7 @@ class HelpViewer : public QWidget {
 
  private:
   QTextBrowser* browser_;
+  QString notFound_;
 };
 
 // One viewer for the program, as WinHelp keeps one window per help file.
@@ -95,9 +133,11 @@ QStringList HelpPageCandidates(const std::string& helpFile) {
   const QString named = HelpPagePath(QFile::decodeName(QByteArray::fromStdString(helpFile)));
   const QString bare = QFileInfo(named).fileName();
   QStringList places{QFileInfo(named).absoluteFilePath()};
-  if (QCoreApplication::instance())
-    places << QDir(QCoreApplication::applicationDirPath()).filePath(bare);
-  places << QDir(QStringLiteral(TAVORIN_HELP_DATADIR)).filePath(bare);
+  if (QCoreApplication::instance()) {
+    const QString programDir = QCoreApplication::applicationDirPath();
+    places << QDir(programDir).filePath(bare);
+    places << QDir::cleanPath(programDir + QStringLiteral("/" TAVORIN_HELP_FROM_BINDIR "/") + bare);
+  }
   places.removeDuplicates();
   return places;
 }

@@ -448,7 +448,11 @@ void QtMainWindow::dropEvent(QDropEvent* event) {
   if (!AcceptsDrag(event->mimeData())) return event->ignore();
   event->setDropAction(Qt::CopyAction);
   event->accept();
-  const std::vector<std::string> paths = DroppedPaths(*event->mimeData());
+  DropFiles(DroppedPaths(*event->mimeData()));
+}
+
+void QtMainWindow::DropFiles(const std::vector<std::string>& paths) {
+  if (!form_.acceptsDrops) return;
   Run([this, &paths] { form_.WMDropFiles(paths); });
 }
 

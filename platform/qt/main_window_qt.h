@@ -50,6 +50,10 @@ class QtMainWindow : public QMainWindow, public FormView {
   TForm1& Form() { return form_; }
   // Runs FormCreate, as the window's creation does.
   void Create();
+  // Files handed over by other means than a drag (the command line) take
+  // the drop's road: the same handler, and only once the window accepts
+  // drops.
+  void DropFiles(const std::vector<std::string>& paths);
 
   // Seams for what opens windows of its own. Each left empty uses the
   // real dialog; tests answer through them.

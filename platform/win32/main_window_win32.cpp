@@ -13,6 +13,7 @@
 #include "platform/win32/dpi_win32.h"
 #include "platform/win32/help_win32.h"
 #include "platform/win32/resource_ids.h"
+#include "platform/win32/workspace_win32.h"
 #include "ui/form_layout.h"
 
 namespace tavorin {
@@ -193,11 +194,7 @@ std::vector<std::string> DroppedPaths(HDROP drop) {
       while (at < stop && *at != L'\0') {
         const wchar_t* next = std::find(at, stop, L'\0');
         const int length = static_cast<int>(next - at);
-        std::string path(static_cast<std::size_t>(
-                             WideCharToMultiByte(CP_ACP, 0, at, length, nullptr, 0, nullptr, nullptr)),
-                         '\0');
-        WideCharToMultiByte(CP_ACP, 0, at, length, path.data(), static_cast<int>(path.size()), nullptr,
-                            nullptr);
+        std::string path = NarrowText(at, length);
         if (!path.empty()) paths.push_back(std::move(path));
         at = next + 1;
       }
@@ -496,8 +493,13 @@ void Win32MainWindow::Run(F&& handler) {
 
 void Win32MainWindow::DropFiles(HDROP drop) {
   DropRelease release(drop);
+  DropPaths(DroppedPaths(drop));
+}
+
+void Win32MainWindow::DropPaths(const std::vector<std::string>& paths) {
+  // The shell only drops on a window that registered for drops.
+  if (!form_.acceptsDrops) return;
   Run([&] {
-    std::vector<std::string> paths = DroppedPaths(drop);
     if (!paths.empty()) form_.WMDropFiles(paths);
   });
 }

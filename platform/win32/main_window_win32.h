@@ -44,6 +44,9 @@ class Win32MainWindow final : public FormView {
   bool Create();
   void Show(int showCommand);
   void SetAboutBox(Win32AboutBox* aboutBox) { aboutBox_ = aboutBox; }
+  // Paths from elsewhere than a drag (the command line) take the drop's
+  // road through WMDropFiles.
+  void DropPaths(const std::vector<std::string>& paths);
   void SetTestHooks(TestHooks hooks) { hooks_ = std::move(hooks); }
 
   // Keyboard handling that has to see a message before it is dispatched:

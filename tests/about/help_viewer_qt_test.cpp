@@ -9,7 +9,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStyle>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
 
 #include "tests/about/qt_app.h"
 
@@ -51,7 +57,10 @@ TEST(HelpViewer, LooksAtTheNamedPathThenBesideTheProgramThenInTheDataFolder) {
   ASSERT_EQ(places.size(), 3);
   EXPECT_EQ(places[0], start.filePath("Missing.html"));
   EXPECT_EQ(places[1], QDir(QCoreApplication::applicationDirPath()).filePath("Missing.html"));
-  EXPECT_TRUE(places[2].endsWith("/tavorin/Missing.html")) << places[2].toStdString();
+  // An installed program finds its page in <prefix>/share/tavorin, whatever
+  // the prefix.
+  EXPECT_EQ(places[2], QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                       "/../share/tavorin/Missing.html"));
   EXPECT_EQ(FindHelpPage(Bytes(start.filePath("Missing.hlp"))), QString());
 }
 
@@ -85,6 +94,96 @@ TEST(HelpViewer, SaysSoWhenThereIsNoPage) {
   EXPECT_TRUE(shown.contains("The help file Missing.html could not be found"))
       << shown.toStdString();
   EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(start.filePath("Missing.html"))));
+}
+
+// Contrast as the accessibility guidelines define it: 1 (none) to 21.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text of the page whose colour is too close to what lies beneath it,
+// with the two colours; the first such text only.
+std::string UnreadableText(QTextBrowser& browser) {
+  const QPalette palette = browser.palette();
+  QTextDocument& document = *browser.document();
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    QColor ground = palette.color(QPalette::Base);
+    if (block.blockFormat().background().style() != Qt::NoBrush)
+      ground = block.blockFormat().background().color();
+    QTextCursor cursor(block);
+    if (QTextTable* table = cursor.currentTable()) {
+      const QTextCharFormat cell = table->cellAt(cursor).format();
+      if (cell.background().style() != Qt::NoBrush) ground = cell.background().color();
+    }
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.text().trimmed().isEmpty()) continue;
+      const QTextCharFormat format = fragment.charFormat();
+      QColor ink = palette.color(format.isAnchor() ? QPalette::Link : QPalette::Text);
+      if (format.foreground().style() != Qt::NoBrush) ink = format.foreground().color();
+      QColor under = ground;
+      if (format.background().style() != Qt::NoBrush) under = format.background().color();
+      if (Contrast(ink, under) < 4.5)
+        return fragment.text().toStdString() + ": " + ink.name().toStdString() + " on " +
+               under.name().toStdString();
+    }
+  }
+  return {};
+}
+
+QPalette DarkPalette() {
+  QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2d, 0x2d, 0x2d));
+  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+  dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+  dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+  dark.setColor(QPalette::Highlight, QColor(0x3d, 0x8e, 0xe6));
+  dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+  return dark;
+}
+
+TEST(HelpViewer, EveryTextReadsInALightAndADarkPaletteAndAfterASwitch) {
+  testing::TestApp();
+  QTemporaryDir start;
+  const std::string helpFile = Bytes(start.filePath("Tavorin.hlp"));
+  const QPalette before = QApplication::palette();
+  struct Row {
+    const char* name;
+    QPalette palette;
+    bool fresh;  // a new window, or the open one taking the new palette
+  };
+  const Row rows[] = {
+      {"light", QApplication::style()->standardPalette(), true},
+      {"dark, switched while open", DarkPalette(), false},
+      {"dark from the start", DarkPalette(), true},
+      {"light again, switched while open", QApplication::style()->standardPalette(), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.fresh) {
+      if (QWidget* open = OpenViewer()) {
+        open->close();
+        QApplication::processEvents();
+      }
+      QApplication::setPalette(row.palette);
+      ShowHelpViewer(nullptr, helpFile, 1);
+    } else {
+      QApplication::setPalette(row.palette);
+    }
+    QWidget* viewer = OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    auto* text = viewer->findChild<QTextBrowser*>();
+    ASSERT_TRUE(text->toPlainText().contains("Tavorin renames a batch of files"));
+    EXPECT_EQ(UnreadableText(*text), "");
+  }
+  QApplication::setPalette(before);
 }
 
 }  // namespace

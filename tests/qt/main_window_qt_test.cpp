@@ -32,6 +32,7 @@
 
 #include "tests/qt/foreign_drop_data.h"
 #include "platform/posix/file_system_posix.h"
+#include "platform/posix/workspace_posix.h"
 #include "platform/qt/dialogs_qt.h"
 #include "platform/qt/file_list_view_qt.h"
 #include "platform/qt/main_window_qt.h"
@@ -452,7 +453,35 @@ TEST_F(Form1Window, NoDropsBeforeTheWindowIsCreated) {
   bool accepted = true;
   Drop(early, mime, &accepted);
   EXPECT_FALSE(accepted);
+  early.DropFiles({"/tmp/a"});
   EXPECT_TRUE(early.Form().Memo1.Empty());
+}
+
+// Files named on the command line, made full as the program's entry makes
+// them, take the drop's road: staging list, sorting, commands, the batch.
+TEST_F(Form1Window, CommandLineFilesAreListedAsADropAndRenamed) {
+  MakeFile("b.jpg", "bee");
+  MakeFile("A.JPG", "ay");
+  window->MenuItem(CommandId::SortByName)->trigger();
+  Choose({root + "/old.jpg"});
+  window->DropFiles({FullPath("b.jpg", root), FullPath("./A.JPG", root)});
+
+  EXPECT_THAT(Form().Memo1.Entries(), ElementsAre(root + "/A.JPG", root + "/b.jpg"));
+  window->Memo1()->SelectAll();
+  EXPECT_EQ(window->Memo1()->SelectedText().toStdString(), root + "/A.JPG\n" + root + "/b.jpg");
+  EXPECT_TRUE(window->ToolButton(CommandId::RenameFiles)->isEnabled());
+  EXPECT_TRUE(window->MenuItem(CommandId::RenameFiles)->isEnabled());
+
+  prompter.Push(Button::Yes);
+  QTest::keyClicks(window->Edit1(), "trip");
+  QTest::keyClick(window->Edit1(), Qt::Key_Return);
+  ASSERT_EQ(prompter.Shown().size(), 1u);
+  EXPECT_THAT(FilesOnDisk(), ElementsAre("trip01.JPG", "trip02.jpg"));
+  EXPECT_EQ(Read(root + "/trip01.JPG"), "ay");
+
+  // An empty command line changes nothing, as a drop of nothing does.
+  window->DropFiles({});
+  EXPECT_THAT(Form().Memo1.Entries(), ElementsAre(root + "/trip01.JPG", root + "/trip02.jpg"));
 }
 
 // --- Resizing --------------------------------------------------------------------

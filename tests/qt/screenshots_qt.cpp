@@ -12,9 +12,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -24,6 +28,7 @@
 #include <functional>
 
 #include "platform/posix/file_system_posix.h"
+#include "platform/qt/help_viewer_qt.h"
 #include "platform/qt/main_window_qt.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
@@ -78,6 +83,41 @@ void ShotOfNextDialog(const char* name, Qt::Key key) {
     Save(Around({dialog}), name);
     QTest::keyClick(dialog, key);
   });
+}
+
+// A dark theme as desktops ship them: light text on dark grey.
+QPalette DarkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+  dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+  dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+  dark.setColor(QPalette::Highlight, QColor(0x3d, 0x8e, 0xe6));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+  dark.setColor(QPalette::LinkVisited, QColor(0xb0, 0x8c, 0xff));
+  return dark;
+}
+
+// The help window at its top and at the numbering table, in the palette the
+// application has now.
+void ShotsOfHelp(const std::string& start, const char* top, const char* table) {
+  ShowHelpViewer(nullptr, start + "/Tavorin.hlp", 1);
+  Settle(600);
+  QWidget* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TavorinHelpViewer" && w->isVisible()) viewer = w;
+  if (!viewer) {
+    std::fprintf(stderr, "no help window\n");
+    return;
+  }
+  Save(Around({viewer}), top);
+  viewer->findChild<QTextBrowser*>()->scrollToAnchor("numbers");
+  Settle();
+  Save(Around({viewer}), table);
 }
 
 void Touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; }
@@ -159,5 +199,14 @@ int main(int argc, char** argv) {
 
   ShotOfNextDialog("qt_box_error.png", Qt::Key_Return);
   window.ShowError("Failed to set data for 'LastDir'");
+
+  // The same page in a light and in a dark theme; the window follows a
+  // change of theme while it is open.
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QApplication::setPalette(QApplication::style()->standardPalette());
+  ShotsOfHelp(TAVORIN_HELP_PAGE_DIR, "qt_help.png", "qt_help_table.png");
+  QApplication::setPalette(DarkPalette());
+  Settle();
+  ShotsOfHelp(TAVORIN_HELP_PAGE_DIR, "qt_help_dark.png", "qt_help_table_dark.png");
   return 0;
 }

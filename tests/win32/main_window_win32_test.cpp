@@ -319,6 +319,37 @@ TEST_F(MainWindow, DropKeepsEveryPathWhole) {
   }
 }
 
+// "Send To" and scripts start the program with files on its command line;
+// they take the drop's road, named relative to the folder it started in.
+TEST_F(MainWindow, CommandLineFilesArriveAsADropAndAreRenamed) {
+  const std::string umlaut = "M\xC3\xBCller.JPG";
+  box.MakeFile("b.jpg", "b");
+  box.MakeFile(umlaut, "m");
+  std::wstring root(box.Root().size(), L'\0');
+  root.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, box.Root().data(), static_cast<int>(box.Root().size()),
+                          root.data(), static_cast<int>(root.size()))));
+  const std::wstring commandLine = L"\"C:\\Program Files\\Tavorin\\Tavorin.exe\" b.jpg \"\" \"" +
+                                   root + L"\\.\\M\u00fcller.JPG\"";
+  const std::vector<std::string> files = CommandLineFiles(commandLine.c_str());
+  EXPECT_EQ(files, (std::vector<std::string>{box.Path("b.jpg"), box.Path(umlaut)}));
+
+  ScriptedPrompter prompter;  // confirms with the box's default, Yes
+  Win32MainWindow::TestHooks hooks;
+  hooks.prompter = &prompter;
+  Start(hooks);
+  window->DropPaths(files);
+  EXPECT_EQ(window->Form().Memo1.Entries(), files);
+  EXPECT_EQ(Memo1Text(), box.Path("b.jpg") + "\r\n" + box.Path(umlaut));
+  EXPECT_TRUE(ToolButtonEnabled(CommandId::RenameFiles));
+  Type("trip");
+  Key(window->Edit1(), VK_RETURN);
+  Command(CommandId::Exit);
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(box.Files(""), (std::vector<std::string>{"trip01.jpg", "trip02.JPG"}));
+  EXPECT_EQ(box.Read("trip02.JPG"), "m");
+}
+
 TEST_F(MainWindow, ABigBatchRewritesTheListOnlyNowAndThen) {
   // Every file is there and every name free, so the batch renames all of
   // them in memory at once; rewriting the list per entry would take hours.
