@@ -17,12 +17,6 @@ namespace tavorin {
 inline constexpr char kHelpFileName[] = "Tavorin.hlp";
 inline constexpr int kHelpContext = 1;
 
-struct MenuItemState {
-  std::string caption;
-  bool checked = false;
-  bool enabled = true;
-};
-
 // The hidden staging list every new selection passes through; sorted, it
 // keeps its items in case-insensitive order as they are added.
 class StagingList {
@@ -112,7 +106,8 @@ class TForm1 {
 
  private:
   MenuItemState* MutableItem(CommandId command);
-  void CheckWidth(MenuItemState& item);
+  MenuItemState& WidthItem(int width) { return *MutableItem(WidthCommand(width)); }
+  void CheckWidth(int width);
   void FillFromStaging();
   void Changed() { view_.StateChanged(); }
 
