@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -204,6 +205,15 @@ void QtAboutBox::changeEvent(QEvent* event) {
     FollowLogic();
   }
   QWidget::changeEvent(event);
+}
+
+void QtAboutBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    logic_.Dismiss();
+    FollowLogic();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void QtAboutBox::FollowLogic() { setVisible(logic_.Visible()); }

@@ -78,6 +78,22 @@ TEST_F(QtAboutBoxTest, AnAddressBoxTakesFocusAndItsTextCanBeSelected) {
   EXPECT_TRUE(box_.isVisible());
 }
 
+TEST_F(QtAboutBoxTest, EscapeHidesIt) {
+  Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
+  QTest::keyClick(&box_, Qt::Key_Escape);
+  EXPECT_FALSE(box_.isVisible());
+  EXPECT_FALSE(logic_.Visible());
+
+  // Also while an address box has the focus.
+  Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
+  QWidget* address = box_.Component("Edit1");
+  address->setFocus();
+  QTest::keyClick(address, Qt::Key_Escape);
+  EXPECT_FALSE(box_.isVisible());
+}
+
 TEST_F(QtAboutBoxTest, TurningToAnotherWindowHidesIt) {
   QWidget mainWindow;
   mainWindow.resize(200, 100);
