@@ -239,7 +239,7 @@ int main() {
               "(target <= 12x)\n",
               kSmallLoad, small, kBatchFiles, large, large / small);
   std::printf("batch, %d files: window %.3f s (%ld repaints), headless %.3f s, ratio %.2fx "
-              "(target <= 1.5x)\n",
+              "(target <= 1.2x)\n",
               kBatchFiles, windowed.seconds, windowed.paints, headless.seconds,
               windowed.seconds / headless.seconds);
   return 0;

@@ -72,13 +72,13 @@ void FileListModel::ListChanged(const FileListChange& change) {
       break;
     case Kind::Inserted:
       // Rewrites noted so far are told first, at the rows they were made at.
-      ReportRewrites();
+      ReportRewrites(0, rows_ - 1);
       beginInsertRows({}, row, row);
       ++rows_;
       endInsertRows();
       break;
     case Kind::Deleted:
-      ReportRewrites();
+      ReportRewrites(0, rows_ - 1);
       beginRemoveRows({}, row, row);
       --rows_;
       endRemoveRows();
@@ -86,10 +86,10 @@ void FileListModel::ListChanged(const FileListChange& change) {
   }
 }
 
-void FileListModel::ReportRewrites() {
+void FileListModel::ReportRewrites(int firstShown, int lastShown) {
   if (rewrittenFirst_ < 0) return;
-  const int first = rewrittenFirst_;
-  const int last = std::min(rewrittenLast_, rows_ - 1);
+  const int first = std::max(rewrittenFirst_, firstShown);
+  const int last = std::min({rewrittenLast_, lastShown, rows_ - 1});
   rewrittenFirst_ = rewrittenLast_ = -1;
   if (first <= last) emit dataChanged(index(first), index(last), {Qt::DisplayRole});
 }
@@ -225,7 +225,6 @@ void QtFileListView::ScheduleFlush() {
 void QtFileListView::Flush() {
   flushTimer_.stop();
   pending_ = false;
-  model_->ReportRewrites();
   if (widthChanged_) {
     widthChanged_ = false;
     scheduleDelayedItemsLayout();
@@ -247,6 +246,10 @@ void QtFileListView::Flush() {
       verticalScrollBar()->setValue(line - visible + 1);
   }
   follow_.reset();
+  // Told for the lines in view only: telling of thousands a batch rewrote
+  // out of view costs more than the renames, and a line out of view is
+  // read afresh whenever the view or a screen reader asks for it.
+  model_->ReportRewrites(FirstVisibleLine(), FirstVisibleLine() + VisibleLineCount());
   // A batch keeps the event loop waiting, so only a paint made now shows
   // its progress.
   viewport()->repaint();
@@ -257,6 +260,13 @@ int QtFileListView::FirstVisibleLine() const { return verticalScrollBar()->value
 
 int QtFileListView::VisibleLineCount() const {
   return std::max(1, viewport()->height() / lineHeight_);
+}
+
+void QtFileListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                 const QList<int>& roles) {
+  // Every line has one size, set by the view itself, so new text never
+  // calls for laying out all lines again, as the list view would.
+  QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void QtFileListView::paintEvent(QPaintEvent* event) {

@@ -28,8 +28,9 @@ class FileListModel : public QAbstractListModel {
 
   void SetList(const FileList* list);
   void ListChanged(const FileListChange& change);
-  // Reports the lines rewritten since the last call.
-  void ReportRewrites();
+  // Reports the lines rewritten since the last call that lie between the
+  // two rows given.
+  void ReportRewrites(int firstShown, int lastShown);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -80,6 +81,8 @@ class QtFileListView : public QListView {
   void Copy() const;
 
  protected:
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
