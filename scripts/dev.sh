@@ -14,6 +14,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth x11-utils x11-apps imagemagick
+  at-spi2-core python3-pyatspi dbus-daemon
 )
 
 install_packages() {
