@@ -68,12 +68,10 @@ case "${1:-}" in
     ctest --preset linux -j2
     build asan
     ctest --preset asan -j2
-    if [[ -f platform/win32/CMakeLists.txt ]]; then
-      build win64
-      ctest --preset win64
-      build win32
-      check_win32_exe
-    fi
+    build win64
+    ctest --preset win64
+    build win32
+    check_win32_exe
     echo "All tests passed."
     ;;
   bench)
