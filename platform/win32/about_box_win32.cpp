@@ -106,6 +106,7 @@ bool Win32AboutBox::Create(HWND owner) {
                                 r.right - r.left, r.bottom - r.top, window_, nullptr, instance_,
                                 nullptr);
     SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SetWindowSubclass(edit, AddressProc, 1, 0);
   }
   return true;
 }
@@ -164,6 +165,7 @@ void Win32AboutBox::Show() {
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   SetActiveWindow(window_);
+  SetFocus(window_);
 }
 
 void Win32AboutBox::SyncVisibility() {
@@ -223,8 +225,24 @@ LRESULT CALLBACK Win32AboutBox::WindowProc(HWND window, UINT message, WPARAM wPa
   return self->Handle(message, wParam, lParam);
 }
 
+LRESULT CALLBACK Win32AboutBox::AddressProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR) {
+  // Escape in an address box is meant for the box around it.
+  if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
+    return SendMessageA(GetParent(edit), message, wParam, lParam);
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, AddressProc, 1);
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
 LRESULT Win32AboutBox::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) {
+        logic_.Dismiss();
+        SyncVisibility();
+        return 0;
+      }
+      break;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window_, &paint);
