@@ -81,28 +81,25 @@ void Win32FileListView::SetFont(HFONT font) {
   SelectObject(measureDc_, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
   INT widths[128] = {};
   GetCharWidth32W(measureDc_, 0, 127, widths);
-  std::copy(std::begin(widths), std::end(widths), asciiAdvance_.begin());
+  std::copy(std::begin(widths), std::end(widths), advance_.begin());
+  // Any byte above 127 pushes the sum past kNotAscii, whatever the line's length.
+  std::fill(advance_.begin() + 128, advance_.end(), kNotAscii);
   measureAll_ = true;
 }
 
 int Win32FileListView::LineWidth(const std::string& line) {
-  // A path of plain ASCII costs a table look-up per character, so a batch
-  // can measure every line it rewrites.
-  int width = 0;
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 128) {
-      // Measured by the list itself, which turns the bytes into characters
-      // and draws them its own way.
-      if (window_ != nullptr) return ListView_GetStringWidth(window_, line.c_str());
-      const std::wstring wide = Widened(line);
-      SIZE size = {};
-      GetTextExtentPoint32W(measureDc_, wide.data(), static_cast<int>(wide.size()), &size);
-      return size.cx;
-    }
-    width += asciiAdvance_[byte];
-  }
-  return width;
+  // A path of plain ASCII costs a table look-up per character and not one
+  // branch, so a batch can measure every line it rewrites.
+  std::int64_t width = 0;
+  for (const char c : line) width += advance_[static_cast<unsigned char>(c)];
+  if (width < kNotAscii) return static_cast<int>(width);
+  // Measured by the list itself, which turns the bytes into characters and
+  // draws them its own way.
+  if (window_ != nullptr) return ListView_GetStringWidth(window_, line.c_str());
+  const std::wstring wide = Widened(line);
+  SIZE size = {};
+  GetTextExtentPoint32W(measureDc_, wide.data(), static_cast<int>(wide.size()), &size);
+  return size.cx;
 }
 
 void Win32FileListView::MeasureAll() {
@@ -113,24 +110,14 @@ void Win32FileListView::MeasureAll() {
 }
 
 void Win32FileListView::ListChanged(const FileListChange& change) {
-  using Kind = FileListChange::Kind;
-  switch (change.kind) {
-    case Kind::Reset:
-      reset_ = true;
-      // Measured once, when the list is next shown, however often it is
-      // reset before that.
-      measureAll_ = true;
-      break;
-    case Kind::Replaced:
-    case Kind::Inserted:
-      // The width only grows between two resets, as an edit control's does;
-      // shrinking it would mean measuring every line again.
-      if (!measureAll_ && list_ != nullptr && change.index < list_->Count())
-        contentWidth_ = std::max(contentWidth_, LineWidth(list_->Entries()[change.index]));
-      break;
-    case Kind::Deleted:
-      break;
+  if (change.kind == FileListChange::Kind::Reset) {
+    reset_ = true;
+    // Measured once, when the list is next shown, however often it is
+    // reset before that.
+    measureAll_ = true;
   }
+  // A rewritten or new line is measured when the list first shows it: a
+  // batch rewrites thousands of lines nobody looks at.
   pending_ = true;
 }
 
@@ -153,17 +140,37 @@ void Win32FileListView::Flush() {
     SendMessageA(window_, LVM_SETITEMCOUNT, items, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   }
   shownCount_ = count;
+  FitColumn();
+  InvalidateRect(window_, nullptr, FALSE);
+  UpdateWindow(window_);
+  // Lines shown for the first time may have been wider than any before.
+  if (FitColumn()) UpdateWindow(window_);
+}
+
+bool Win32FileListView::FitColumn() {
   // The column is as wide as the widest line, so no line is ever cut short
-  // and the list scrolls sideways instead.
+  // and the list scrolls sideways instead. It only grows between two
+  // resets, as an edit control's range does.
   TEXTMETRICA metrics = {};
   GetTextMetricsA(measureDc_, &metrics);
   const int width = contentWidth_ + 2 * metrics.tmAveCharWidth + 4;
-  if (width != columnWidth_) {
-    columnWidth_ = width;
-    ListView_SetColumnWidth(window_, 0, width);
-  }
-  InvalidateRect(window_, nullptr, FALSE);
-  UpdateWindow(window_);
+  if (width == columnWidth_ || window_ == nullptr) return false;
+  columnWidth_ = width;
+  ListView_SetColumnWidth(window_, 0, width);
+  return true;
+}
+
+void Win32FileListView::Shown(const std::string& line) {
+  const int width = LineWidth(line);
+  if (width <= contentWidth_) return;
+  contentWidth_ = width;
+  // Not while the list paints: once it is done, or at the next Flush.
+  if (!fitPosted_ && window_ != nullptr) fitPosted_ = PostMessageA(window_, FitMessage(), 0, 0) != 0;
+}
+
+UINT Win32FileListView::FitMessage() {
+  static const UINT message = RegisterWindowMessageA("TavorinFitFileListColumn");
+  return message;
 }
 
 LRESULT Win32FileListView::OnNotify(NMHDR* header) {
@@ -177,16 +184,19 @@ LRESULT Win32FileListView::OnNotify(NMHDR* header) {
       const std::size_t length = std::min<std::size_t>(line.size(), static_cast<std::size_t>(item.cchTextMax - 1));
       std::memcpy(item.pszText, line.data(), length);
       item.pszText[length] = '\0';
+      Shown(line);
       return 0;
     }
     case LVN_GETDISPINFOW: {
       auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
       LVITEMW& item = info->item;
       if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0) return 0;
-      const std::wstring line = Widened(Line(static_cast<std::size_t>(std::max(0, item.iItem))));
+      const std::string bytes = Line(static_cast<std::size_t>(std::max(0, item.iItem)));
+      const std::wstring line = Widened(bytes);
       const std::size_t length = std::min<std::size_t>(line.size(), static_cast<std::size_t>(item.cchTextMax - 1));
       std::copy_n(line.data(), length, item.pszText);
       item.pszText[length] = L'\0';
+      Shown(bytes);
       return 0;
     }
     case LVN_ODFINDITEMA:
@@ -340,6 +350,11 @@ LRESULT CALLBACK Win32FileListView::ListProc(HWND window, UINT message, WPARAM w
 }
 
 LRESULT Win32FileListView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == FitMessage()) {
+    fitPosted_ = false;
+    FitColumn();
+    return 0;
+  }
   switch (message) {
     case WM_PAINT:
       ++paintCount_;

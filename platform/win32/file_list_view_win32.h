@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,9 @@ class Win32FileListView {
   HWND Handle() const { return window_; }
 
   void SetList(const FileList* list);
-  // Told of every change of the list; notes what the next Flush must show
-  // and measures at most the one line that changed.
+  // Told of every change of the list; notes what the next Flush must show.
+  // Lines are measured as the list shows them, so the column grows to the
+  // widest line seen since the list was last replaced as a whole.
   void ListChanged(const FileListChange& change);
   bool HasPendingChanges() const { return pending_; }
   // Brings the count, the width and the picture up to date at once: a batch
@@ -72,6 +74,11 @@ class Win32FileListView {
   void SetFont(HFONT font);
   int LineWidth(const std::string& line);
   void MeasureAll();
+  // Widens the column to the widest line known; true when it changed.
+  bool FitColumn();
+  // The list shows `line`: it may be the widest yet.
+  void Shown(const std::string& line);
+  static UINT FitMessage();
   void OnContextMenu(LPARAM position);
   bool OnKey(WPARAM key);
 
@@ -80,7 +87,9 @@ class Win32FileListView {
   HFONT font_ = nullptr;
   // Holds the font for measuring, so a change of the list needs no screen DC.
   HDC measureDc_ = nullptr;
-  std::array<int, 128> asciiAdvance_{};
+  // The advance of each ASCII character; kNotAscii for the other bytes.
+  static constexpr std::int64_t kNotAscii = std::int64_t{1} << 40;
+  std::array<std::int64_t, 256> advance_{};
 
   const FileList* list_ = nullptr;
   int contentWidth_ = 0;
@@ -89,6 +98,7 @@ class Win32FileListView {
   bool pending_ = false;
   bool measureAll_ = false;
   bool reset_ = false;
+  bool fitPosted_ = false;
   long paintCount_ = 0;
 };
 

@@ -185,6 +185,18 @@ TEST_F(FileListView, TheColumnIsAsWideAsTheWidestLineSoNoneIsCutShort) {
   EXPECT_GE(ListView_GetColumnWidth(view.Handle(), 0),
             ListView_GetStringWidth(view.Handle(), longer.c_str()) + 8);
   EXPECT_TRUE(BarShown(OBJID_HSCROLL)) << "a long line scrolls sideways";
+
+  // A line a batch rewrote out of view counts once the list shows it.
+  Show(Numbered(1000));
+  const std::string outOfView = "C:\\" + std::string(150, 'm') + ".jpg";
+  list.Replace(995, outOfView);
+  view.Flush();
+  SendMessageA(view.Handle(), WM_KEYDOWN, VK_END, 1);
+  UpdateWindow(view.Handle());
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  EXPECT_GE(ListView_GetColumnWidth(view.Handle(), 0),
+            ListView_GetStringWidth(view.Handle(), outOfView.c_str()) + 8);
 }
 
 TEST_F(FileListView, ClickShiftClickAndCtrlASelectLinesThatCtrlCCopies) {
