@@ -6,6 +6,8 @@ namespace tavorin {
 
 namespace {
 
+// The tables read as rows, one command to a row.
+// clang-format off
 constexpr ToolButtonSpec kToolbar[] = {
     {"SelectFiles", "Select Files", "Select some Files to rename", 0, CommandId::SelectFiles},
     {"ToolButton1", "", "", -1, CommandId::None},
@@ -90,6 +92,8 @@ constexpr MenuSpec kMenus[] = {
     {"&Options", kOptionsMenu},
     {"&Help", kHelpMenu},
 };
+
+// clang-format on
 
 }  // namespace
 

@@ -44,7 +44,7 @@ struct ToolButtonSpec {
   std::string_view component;
   std::string_view caption;  // empty for a separator
   std::string_view hint;
-  int image;                 // index into the toolbar strip; -1 separator
+  int image;  // index into the toolbar strip; -1 separator
   CommandId command;
 };
 

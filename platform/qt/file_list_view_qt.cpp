@@ -59,9 +59,7 @@ void FileListModel::ListChanged(const FileListChange& change) {
   using Kind = FileListChange::Kind;
   const int row = Clamped(change.index);
   switch (change.kind) {
-    case Kind::Reset:
-      SetList(list_);
-      break;
+    case Kind::Reset: SetList(list_); break;
     case Kind::Replaced:
       if (rewrittenFirst_ < 0) {
         rewrittenFirst_ = rewrittenLast_ = row;
@@ -153,8 +151,9 @@ void QtFileListView::MeasureFont() {
   initViewItemOption(&option);
   option.features |= QStyleOptionViewItem::HasDisplay;
   option.text = QStringLiteral("Xg");
-  lineHeight_ = std::max(metrics.height(),
-                         style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, {}, this).height());
+  lineHeight_ =
+      std::max(metrics.height(),
+               style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, {}, this).height());
   horizontalScrollBar()->setSingleStep(std::max(1, asciiAdvance_['x']));
 }
 
@@ -203,9 +202,7 @@ void QtFileListView::ListChanged(const FileListChange& change) {
       }
       follow_ = change.index;
       break;
-    case Kind::Deleted:
-      follow_ = change.index;
-      break;
+    case Kind::Deleted: follow_ = change.index; break;
   }
   model_->ListChanged(change);
   pending_ = true;

@@ -16,8 +16,9 @@ bool ControlDown() { return GetKeyState(VK_CONTROL) < 0; }
 std::wstring Widened(const std::string& line) {
   // The list holds text in the program's code page, as the A functions take it.
   const int size = static_cast<int>(std::min<std::size_t>(line.size(), INT_MAX));
-  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, line.data(), size, nullptr, 0)),
-                    L'\0');
+  std::wstring wide(
+      static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, line.data(), size, nullptr, 0)),
+      L'\0');
   if (!wide.empty())
     MultiByteToWideChar(CP_ACP, 0, line.data(), size, wide.data(), static_cast<int>(wide.size()));
   return wide;
@@ -106,7 +107,8 @@ void Win32FileListView::MeasureAll() {
   measureAll_ = false;
   contentWidth_ = 0;
   if (list_ == nullptr) return;
-  for (const std::string& line : list_->Entries()) contentWidth_ = std::max(contentWidth_, LineWidth(line));
+  for (const std::string& line : list_->Entries())
+    contentWidth_ = std::max(contentWidth_, LineWidth(line));
 }
 
 void Win32FileListView::ListChanged(const FileListChange& change) {
@@ -165,7 +167,8 @@ void Win32FileListView::Shown(const std::string& line) {
   if (width <= contentWidth_) return;
   contentWidth_ = width;
   // Not while the list paints: once it is done, or at the next Flush.
-  if (!fitPosted_ && window_ != nullptr) fitPosted_ = PostMessageA(window_, FitMessage(), 0, 0) != 0;
+  if (!fitPosted_ && window_ != nullptr)
+    fitPosted_ = PostMessageA(window_, FitMessage(), 0, 0) != 0;
 }
 
 UINT Win32FileListView::FitMessage() {
@@ -181,7 +184,8 @@ LRESULT Win32FileListView::OnNotify(NMHDR* header) {
       if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0) return 0;
       const auto row = static_cast<std::size_t>(std::max(0, item.iItem));
       const std::string line = Line(row);
-      const std::size_t length = std::min<std::size_t>(line.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+      const std::size_t length =
+          std::min<std::size_t>(line.size(), static_cast<std::size_t>(item.cchTextMax - 1));
       std::memcpy(item.pszText, line.data(), length);
       item.pszText[length] = '\0';
       Shown(line);
@@ -193,7 +197,8 @@ LRESULT Win32FileListView::OnNotify(NMHDR* header) {
       if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0) return 0;
       const std::string bytes = Line(static_cast<std::size_t>(std::max(0, item.iItem)));
       const std::wstring line = Widened(bytes);
-      const std::size_t length = std::min<std::size_t>(line.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+      const std::size_t length =
+          std::min<std::size_t>(line.size(), static_cast<std::size_t>(item.cchTextMax - 1));
       std::copy_n(line.data(), length, item.pszText);
       item.pszText[length] = L'\0';
       Shown(bytes);
@@ -236,11 +241,14 @@ std::string Win32FileListView::Text() const {
 }
 
 std::size_t Win32FileListView::FirstVisibleLine() const {
-  return window_ != nullptr ? static_cast<std::size_t>(std::max(0, ListView_GetTopIndex(window_))) : 0;
+  return window_ != nullptr ? static_cast<std::size_t>(std::max(0, ListView_GetTopIndex(window_)))
+                            : 0;
 }
 
 std::size_t Win32FileListView::VisibleLineCount() const {
-  return window_ != nullptr ? static_cast<std::size_t>(std::max(1, ListView_GetCountPerPage(window_))) : 1;
+  return window_ != nullptr
+             ? static_cast<std::size_t>(std::max(1, ListView_GetCountPerPage(window_)))
+             : 1;
 }
 
 int Win32FileListView::LineHeight() const {
@@ -335,8 +343,8 @@ LRESULT CALLBACK Win32FileListView::ParentProc(HWND parent, UINT message, WPARAM
   return DefSubclassProc(parent, message, wParam, lParam);
 }
 
-LRESULT CALLBACK Win32FileListView::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                             UINT_PTR, DWORD_PTR self) {
+LRESULT CALLBACK Win32FileListView::ListProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR, DWORD_PTR self) {
   auto* view = reinterpret_cast<Win32FileListView*>(self);
   if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(window, ListProc, 1);
@@ -356,12 +364,8 @@ LRESULT Win32FileListView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
   }
   switch (message) {
-    case WM_PAINT:
-      ++paintCount_;
-      break;
-    case WM_SETFONT:
-      SetFont(reinterpret_cast<HFONT>(wParam));
-      break;
+    case WM_PAINT: ++paintCount_; break;
+    case WM_SETFONT: SetFont(reinterpret_cast<HFONT>(wParam)); break;
     case WM_KEYDOWN:
       if (OnKey(wParam)) return 0;
       break;
@@ -370,12 +374,8 @@ LRESULT Win32FileListView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
       // beep at them as characters.
       if (wParam < 32) return 0;
       break;
-    case WM_COPY:
-      Copy();
-      return 0;
-    case WM_CONTEXTMENU:
-      OnContextMenu(lParam);
-      return 0;
+    case WM_COPY: Copy(); return 0;
+    case WM_CONTEXTMENU: OnContextMenu(lParam); return 0;
     case WM_SETFOCUS: {
       const LRESULT result = DefSubclassProc(window_, message, wParam, lParam);
       // The focus always shows: on a line of those in view, selecting nothing.

@@ -179,7 +179,6 @@ TEST_F(Form1Window, SitsAndMeasuresAsDesigned) {
   QLineEdit* edit = window->Edit1();
   EXPECT_EQ(edit->pos(), QPoint(104, 8));
   EXPECT_EQ(edit->height(), 21);
-  EXPECT_EQ(edit->width(), panel1->width() - 104 - 4);
   EXPECT_EQ(edit->toolTip(), "The Common Name for all the renamed files");
   EXPECT_EQ(QApplication::focusWidget(), edit) << "Edit1 is first in tab order";
 

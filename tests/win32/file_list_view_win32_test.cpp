@@ -100,7 +100,8 @@ class FileListView : public ::testing::Test {
     item.iSubItem = 0;
     item.pszText = text;
     item.cchTextMax = sizeof(text);
-    SendMessageA(view.Handle(), LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SendMessageA(view.Handle(), LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
     return text;
   }
 
@@ -166,7 +167,11 @@ TEST_F(FileListView, TheColumnIsAsWideAsTheWidestLineSoNoneIsCutShort) {
     std::size_t widest;
   } rows[] = {
       {"plain", {"C:\\a.txt", "C:\\pictures\\holiday\\a much longer name.jpg", "C:\\b.txt"}, 1},
-      {"accents", {"C:\\x.jpg", "C:\\Fotos\\M\xC3\xBCnchen \xC3\x9C" "berblick.jpg"}, 1},
+      {"accents",
+       {"C:\\x.jpg",
+        "C:\\Fotos\\M\xC3\xBCnchen \xC3\x9C"
+        "berblick.jpg"},
+       1},
       {"wide letters", {"WWWWWWWWWW.jpg", "iiiiiiiiiiiiiiiiiiii.jpg"}, 0},
   };
   for (const Row& row : rows) {
@@ -238,7 +243,8 @@ TEST_F(FileListView, AScreenReaderReadsTheLinesAndTheFocusedOne) {
   EXPECT_STREQ(name, "Files to rename");
 
   SetFocus(view.Handle());
-  EXPECT_EQ(ListView_GetNextItem(view.Handle(), -1, LVNI_FOCUSED), 0) << "the focus shows on a line";
+  EXPECT_EQ(ListView_GetNextItem(view.Handle(), -1, LVNI_FOCUSED), 0)
+      << "the focus shows on a line";
   EXPECT_EQ(ListView_GetSelectedCount(view.Handle()), 0u) << "and selects nothing";
 }
 
