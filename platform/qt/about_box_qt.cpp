@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "platform/qt/accessible_role_qt.h"
+
 // The icon's resource lives in a static library; nothing else would pull
 // it into the program.
 static void InitAboutResources() { Q_INIT_RESOURCE(about_qt); }
@@ -117,6 +119,7 @@ QtAboutBox::QtAboutBox(TAboutBox& logic, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), logic_(logic) {
   InitAboutResources();
   setWindowTitle(QStringLiteral("About"));
+  qt::SetAccessibleRole(this, QAccessible::Window);
   setFixedSize(kAboutClientWidth, kAboutClientHeight);
   setFont(BoxFont());
   setPalette(ClassicPalette());
@@ -129,11 +132,13 @@ QtAboutBox::QtAboutBox(TAboutBox& logic, QWidget* parent)
     switch (item.kind) {
       case AboutItem::Kind::Panel:
         widget = new BevelPanel(item.bevel, owner);
+        qt::SetAccessibleRole(widget, QAccessible::Pane);
         break;
       case AboutItem::Kind::Image: {
         auto* image = new QLabel(owner);
         image->setPixmap(ProgramIcon());
         image->setScaledContents(true);
+        image->setAccessibleName(QStringLiteral("Tavorin"));
         widget = image;
         break;
       }
@@ -153,6 +158,10 @@ QtAboutBox::QtAboutBox(TAboutBox& logic, QWidget* parent)
         box->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
         box->setCursorPosition(0);
         box->setTextMargins(0, 0, 0, 0);
+        // Named for what it holds; the address is its text.
+        box->setAccessibleName(item.text.find('@') != std::string_view::npos
+                                   ? QStringLiteral("E-mail address")
+                                   : QStringLiteral("Web address"));
         widget = box;
         break;
       }

@@ -1,7 +1,5 @@
 #include "platform/qt/main_window_qt.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -25,6 +23,7 @@
 #include <string_view>
 
 #include "core/ascii.h"
+#include "platform/qt/accessible_role_qt.h"
 #include "platform/qt/dialogs_qt.h"
 #include "platform/qt/file_list_view_qt.h"
 #include "platform/qt/help_viewer_qt.h"
@@ -40,22 +39,6 @@ namespace tavorin {
 namespace {
 
 constexpr char kUriListType[] = "text/uri-list";
-// The accessible role of a widget that is drawn here rather than being a
-// toolkit control of that kind.
-constexpr char kRoleProperty[] = "tavorinAccessibleRole";
-
-void SetAccessibleRole(QWidget* widget, QAccessible::Role role, const QString& name = {}) {
-  widget->setProperty(kRoleProperty, static_cast<int>(role));
-  if (!name.isEmpty()) widget->setAccessibleName(name);
-}
-
-QAccessibleInterface* AccessibleByRole(const QString&, QObject* object) {
-  auto* widget = qobject_cast<QWidget*>(object);
-  if (widget == nullptr) return nullptr;
-  const QVariant role = widget->property(kRoleProperty);
-  if (!role.isValid()) return nullptr;
-  return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
-}
 
 // The toolbar strip's images by index: choose files, rename, exit, help.
 constexpr const char* kToolImages[] = {"select_files", "rename", "exit", "help"};
@@ -195,9 +178,6 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   setAttribute(Qt::WA_WindowPropagation);
   setAcceptDrops(true);
 
-  static const bool rolesKnown = (QAccessible::installFactory(AccessibleByRole), true);
-  (void)rolesKnown;
-
   // The actions first: the menus and the toolbar show the same ones.
   BuildActions();
   auto* central = new QWidget(this);
@@ -208,13 +188,13 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   auto* bevel1 = new TopEdge(central);
   bevel1->setObjectName(QStringLiteral("Bevel1"));
   bevel1->setFixedHeight(kBevel1Height);
-  SetAccessibleRole(bevel1, QAccessible::Separator);
+  qt::SetAccessibleRole(bevel1, QAccessible::Separator);
   layout->addWidget(bevel1);
   layout->addWidget(BuildPanel1(central));
 
   auto* panel2 = new QWidget(central);
   panel2->setObjectName(QStringLiteral("Panel2"));
-  SetAccessibleRole(panel2, QAccessible::Pane);
+  qt::SetAccessibleRole(panel2, QAccessible::Pane);
   auto* panel2Layout = new QVBoxLayout(panel2);
   panel2Layout->setContentsMargins(0, 0, 0, 0);
   memo1_ = new QtFileListView(panel2);
@@ -254,7 +234,7 @@ void QtMainWindow::Create() {
 QWidget* QtMainWindow::BuildToolBar(QWidget* parent) {
   auto* bar = new TopEdge(parent);
   bar->setObjectName(QStringLiteral("ToolBar1"));
-  SetAccessibleRole(bar, QAccessible::ToolBar, tr("Toolbar"));
+  qt::SetAccessibleRole(bar, QAccessible::ToolBar, tr("Toolbar"));
   bar->setFixedHeight(kToolBar1Height);
   auto* row = new QHBoxLayout(bar);
   // The etched edge takes the two pixels above the buttons.
@@ -265,7 +245,7 @@ QWidget* QtMainWindow::BuildToolBar(QWidget* parent) {
     if (entry.image < 0) {
       auto* gap = new ToolSeparator(bar);
       gap->setObjectName(name);
-      SetAccessibleRole(gap, QAccessible::Separator);
+      qt::SetAccessibleRole(gap, QAccessible::Separator);
       gap->setFixedSize(kToolSeparatorWidth, kToolButtonHeight);
       row->addWidget(gap);
       continue;
@@ -295,7 +275,7 @@ QWidget* QtMainWindow::BuildPanel1(QWidget* parent) {
   // Made inside its parent, so the label measures itself in the form's font.
   panel1_ = new QWidget(parent);
   panel1_->setObjectName(QStringLiteral("Panel1"));
-  SetAccessibleRole(panel1_, QAccessible::Pane);
+  qt::SetAccessibleRole(panel1_, QAccessible::Pane);
   panel1_->setFixedHeight(kPanel1Height);
   label1_ = new QLabel(QString::fromLatin1(kLabel1Caption), panel1_);
   label1_->setObjectName(QStringLiteral("Label1"));
