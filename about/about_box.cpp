@@ -1,5 +1,7 @@
 #include "about/about_box.h"
 
+#include "tavorin_version.h"
+
 namespace tavorin {
 
 namespace {
@@ -15,8 +17,8 @@ constexpr AboutItem kItems[] = {
     {"ProgramIcon", K::Image, 32, 16, 32, 32, "", "Panel1", B::None, false, false, true},
     {"Label6", K::Label, 80, 15, 0, 0, "Tavorin", "Panel1", B::None, true, true, false},
     {"Label5", K::Label, 81, 14, 0, 0, "Tavorin", "Panel1", B::None, true, false, true},
-    {"Label7", K::Label, 80, 31, 0, 0, "Version 1.4", "Panel1", B::None, true, true, false},
-    {"Label8", K::Label, 81, 30, 0, 0, "Version 1.4", "Panel1", B::None, true, false, true},
+    {"Label7", K::Label, 80, 31, 0, 0, "Version " TAVORIN_VERSION_TEXT, "Panel1", B::None, true, true, false},
+    {"Label8", K::Label, 81, 30, 0, 0, "Version " TAVORIN_VERSION_TEXT, "Panel1", B::None, true, false, true},
     {"Label1", K::Label, 96, 48, 0, 0, "Freeware", "Panel1", B::None, false, false, false},
     {"NoticeLabel", K::Label, 16, 64, 176, 13, "Made by the Tavorin developers.", "Panel1",
      B::None, false, false, true},

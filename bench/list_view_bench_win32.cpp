@@ -34,7 +34,9 @@ class EverythingFits : public FileSystem {
  public:
   bool FileExists(const std::string&) override { return true; }
   bool StemExists(const std::string&) override { return false; }
-  bool Move(const std::string&, const std::string&) override { return true; }
+  MoveResult Move(const std::string&, const std::string&) override {
+    return MoveResult::Moved;
+  }
 };
 
 // The headless baseline: TForm1 with a view that shows nothing and says Yes.

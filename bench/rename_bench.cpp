@@ -1,12 +1,23 @@
-// The batch against the least any rename tool must do per file: one lstat
-// and one no-replace rename. Both run in this process, on the same kind of
-// folder, so the ratio holds whatever the machine.
+// The batch against the least any rename tool must do per file: open the
+// folder once, then one fstatat and one no-replace renameat2 per file, on
+// names relative to the folder. Both run in this process, on the same kind
+// of folder six levels deep, so the ratio holds whatever the machine.
+//
+//   rename_bench [--disk DIR] [N ...]
+//
+// Runs on tmpfs and on a disk folder (the temporary folder when it is not
+// tmpfs, or DIR), at 10,000 and 100,000 files unless sizes are given.
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,35 +29,77 @@
 #include "core/rename_batch.h"
 #include "core/sequence_numbers.h"
 #include "platform/posix/file_system_posix.h"
+#include "tests/posix/claimed_size_shim.h"
 
 namespace tavorin::bench {
 namespace {
 
-void Baseline(const std::vector<std::string>& paths, const std::string& dir) {
+constexpr long kTmpfsMagic = 0x01021994;
+
+struct Folder {
+  std::string root;  // what to remove afterwards
+  std::string deep;  // six levels below it, where the files are
+};
+
+Folder MakeDeepFolder(const std::string& base, const std::string& tag) {
+  Folder folder;
+  std::string pattern = base + "/tavorin-bench-" + tag + "-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  folder.root = pattern;
+  folder.deep = pattern + "/Pictures/2026/12/16/camera/DCIM";
+  std::filesystem::create_directories(folder.deep);
+  return folder;
+}
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// With `watched`, also what an exact probe cannot do without: a watch on
+// the folder, whose news of every rename the kernel must queue, and one read
+// of that news per file. It shows the floor under the batch's ratio.
+void Baseline(const std::vector<std::string>& paths, const std::string& dir, bool watched) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) std::_Exit(6);
+  int news = -1;
+  if (watched) {
+    news = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (news < 0 ||
+        ::inotify_add_watch(news, dir.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) < 0)
+      std::_Exit(7);
+  }
+  std::vector<char> events(64 * 1024);
   std::string target;
   std::int32_t number = 1;
   for (const std::string& path : paths) {
+    if (watched)
+      while (::read(news, events.data(), events.size()) > 0) {
+      }
+    const std::string name = FileName(path);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) std::_Exit(4);
-    target = dir + "/" + kCommonName + FormatNumber(number++, kWidth, false) + ".jpg";
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
-      std::_Exit(5);
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) std::_Exit(4);
+    target = kCommonName + FormatNumber(number++, kWidth, false) + ".jpg";
+    if (::renameat2(fd, name.c_str(), fd, target.c_str(), RENAME_NOREPLACE) != 0) std::_Exit(5);
   }
+  if (news >= 0) ::close(news);
+  ::close(fd);
 }
 
 // The list is filled before the clock starts, as the user's choice is
 // before the rename command; the batch's own work is all that is timed.
-std::function<void()> PrepareBatch(const std::vector<std::string>& paths) {
+std::function<void()> PrepareBatch(const std::vector<std::string>& paths,
+                                   const std::string& commonName, int width) {
   auto list = std::make_shared<FileList>();
   list->Assign(paths);
-  return [list] {
+  return [list, commonName, width] {
     PosixFileSystem fs;
     SilentPrompter prompter;
     RenameOptions options;
-    options.width = kWidth;
+    options.width = width;
     options.lowercaseExtension = true;
     options.separator = '/';
-    RenameAll(*list, fs, prompter, kCommonName, 1, options);
+    RenameAll(*list, fs, prompter, commonName, 1, options);
   };
 }
 
@@ -57,43 +110,90 @@ std::vector<std::string> ExpectedNames(const std::string& dir, int n) {
   return names;
 }
 
-struct Row {
-  Measurement first, second, baseline;
-};
-
-Row MeasureOnce(int n) {
-  Row row;
-  // Baseline and batch each get a fresh folder of the same shape.
-  const std::string baseDir = MakeScratchDir("baseline");
-  const std::vector<std::string> basePaths = MakeRandomFiles(baseDir, n, 7);
-  row.baseline = InChild([&] { return [&] { Baseline(basePaths, baseDir); }; });
-  RemoveTree(baseDir);
-
-  const std::string dir = MakeScratchDir("batch");
-  const std::vector<std::string> paths = MakeRandomFiles(dir, n, 11);
-  row.first = InChild([&] { return PrepareBatch(paths); });
-  // The second batch runs over the list the first one produced.
-  const std::vector<std::string> produced = ExpectedNames(dir, n);
+void RequireFile(const std::string& path) {
   struct stat st {};
-  if (::lstat(produced.back().c_str(), &st) != 0) {
-    std::fprintf(stderr, "first batch did not produce %s\n", produced.back().c_str());
+  if (::lstat(path.c_str(), &st) != 0) {
+    std::fprintf(stderr, "the batch did not produce %s\n", path.c_str());
     std::exit(1);
   }
-  row.second = InChild([&] { return PrepareBatch(produced); });
-  RemoveTree(dir);
+}
+
+// A new photo in front of a numbered series: IMG_0001.jpg, then
+// pic000001.jpg ... in order, renamed with common name "pic", width 6.
+std::vector<std::string> MakeSeriesWithNewFileInFront(const std::string& dir, int n) {
+  std::vector<std::string> paths{dir + "/IMG_0001.jpg"};
+  for (int i = 1; i < n; ++i) paths.push_back(dir + "/pic" + FormatNumber(i, 6, false) + ".jpg");
+  for (const std::string& path : paths) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    if (fd < 0) std::exit(1);
+    ::close(fd);
+  }
+  return paths;
+}
+
+struct Row {
+  Measurement first, second, front, baseline, watched;
+};
+
+Row MeasureOnce(const std::string& base, int n) {
+  Row row;
+  // Baseline and batch each get a fresh folder of the same shape.
+  const Folder baseDir = MakeDeepFolder(base, "baseline");
+  const std::vector<std::string> basePaths = MakeRandomFiles(baseDir.deep, n, 7);
+  row.baseline = InChild([&] { return [&] { Baseline(basePaths, baseDir.deep, false); }; });
+  RemoveTree(baseDir.root);
+  const Folder watchedDir = MakeDeepFolder(base, "watched");
+  const std::vector<std::string> watchedPaths = MakeRandomFiles(watchedDir.deep, n, 7);
+  row.watched = InChild([&] { return [&] { Baseline(watchedPaths, watchedDir.deep, true); }; });
+  RemoveTree(watchedDir.root);
+
+  const Folder dir = MakeDeepFolder(base, "batch");
+  const std::vector<std::string> paths = MakeRandomFiles(dir.deep, n, 11);
+  row.first = InChild([&] { return PrepareBatch(paths, kCommonName, kWidth); });
+  // The second batch runs over the list the first one produced.
+  const std::vector<std::string> produced = ExpectedNames(dir.deep, n);
+  RequireFile(produced.back());
+  row.second = InChild([&] { return PrepareBatch(produced, kCommonName, kWidth); });
+  RemoveTree(dir.root);
+
+  const Folder series = MakeDeepFolder(base, "front");
+  const std::vector<std::string> seriesPaths = MakeSeriesWithNewFileInFront(series.deep, n);
+  row.front = InChild([&] { return PrepareBatch(seriesPaths, "pic", 6); });
+  RequireFile(series.deep + "/pic" + FormatNumber(n, 6, false) + ".jpg");
+  RemoveTree(series.root);
   return row;
 }
 
 // The fastest of a few rounds: a shared machine only ever adds time.
-Row Measure(int n, int rounds) {
-  Row best = MeasureOnce(n);
+Row Measure(const std::string& base, int n, int rounds) {
+  Row best = MeasureOnce(base, n);
   for (int i = 1; i < rounds; ++i) {
-    const Row row = MeasureOnce(n);
-    if (row.baseline.seconds < best.baseline.seconds) best.baseline = row.baseline;
-    if (row.first.seconds < best.first.seconds) best.first = row.first;
-    if (row.second.seconds < best.second.seconds) best.second = row.second;
+    const Row row = MeasureOnce(base, n);
+    for (auto [mine, theirs] : {std::pair{&best.baseline, &row.baseline},
+                                std::pair{&best.watched, &row.watched},
+                                std::pair{&best.first, &row.first},
+                                std::pair{&best.second, &row.second},
+                                std::pair{&best.front, &row.front}})
+      if (theirs->seconds < mine->seconds) *mine = *theirs;
   }
   return best;
+}
+
+Measurement ClaimedFolderBatch(const std::string& base) {
+  const Folder dir = MakeDeepFolder(base, "claimed");
+  const std::vector<std::string> paths = MakeRandomFiles(dir.deep, 2, 13);
+  const Measurement m = InChild([&] {
+    testing::g_claimedFolderSize = std::int64_t{1} << 40;
+    return PrepareBatch(paths, kCommonName, kWidth);
+  });
+  RequireFile(ExpectedNames(dir.deep, 2).back());
+  RemoveTree(dir.root);
+  return m;
+}
+
+bool IsTmpfs(const std::string& path) {
+  struct statfs fs {};
+  return ::statfs(path.c_str(), &fs) == 0 && static_cast<long>(fs.f_type) == kTmpfsMagic;
 }
 
 }  // namespace
@@ -101,29 +201,55 @@ Row Measure(int n, int rounds) {
 
 int main(int argc, char** argv) {
   using namespace tavorin::bench;
-  std::vector<int> sizes = {10000, 100000};
-  if (argc > 1) {
-    sizes.clear();
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  }
-  std::printf("folder: %s, best of 7 rounds up to 20,000 files, 3 above\n", ScratchBase().c_str());
-  std::printf("%8s  %-13s %9s %11s %7s %10s\n", "files", "run", "batch s", "baseline s",
-              "ratio", "peak MiB");
-  std::vector<Row> rows;
-  for (int n : sizes) {
-    const Row row = Measure(n, n <= 20000 ? 7 : 3);
-    rows.push_back(row);
-    for (const auto& [label, m] : {std::pair{"first batch", row.first},
-                                   std::pair{"second batch", row.second}}) {
-      std::printf("%8d  %-13s %9.3f %11.3f %7.2f %10.1f\n", n, label, m.seconds,
-                  row.baseline.seconds, m.seconds / row.baseline.seconds,
-                  static_cast<double>(m.peakKiB) / 1024.0);
+  std::vector<int> sizes;
+  std::string disk = std::filesystem::temp_directory_path().string();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--disk") == 0 && i + 1 < argc) {
+      disk = argv[++i];
+    } else {
+      sizes.push_back(std::atoi(argv[i]));
     }
   }
-  if (rows.size() == 2) {
-    std::printf("growth %d -> %d files: first batch %.2fx, baseline %.2fx\n", sizes[0],
-                sizes[1], rows[1].first.seconds / rows[0].first.seconds,
-                rows[1].baseline.seconds / rows[0].baseline.seconds);
+  if (sizes.empty()) sizes = {10000, 100000};
+
+  std::vector<std::pair<std::string, std::string>> places;
+  if (IsTmpfs("/dev/shm")) places.emplace_back("tmpfs", "/dev/shm");
+  if (!IsTmpfs(disk)) {
+    places.emplace_back("disk", disk);
+  } else {
+    std::printf("(%s is tmpfs: no disk rows; name a disk folder with --disk DIR)\n",
+                disk.c_str());
+  }
+
+  const Measurement claimed = ClaimedFolderBatch(places.front().second);
+  std::printf("2 files in a folder claiming 1 TiB: %.3f s, peak %.1f MiB (target < 10)\n",
+              claimed.seconds, static_cast<double>(claimed.peakKiB) / 1024.0);
+
+  std::printf("files six folders deep; best of 7 rounds up to 20,000 files, 3 above\n");
+  std::printf("baseline: open the folder, then fstatat + renameat2 per file; watched: the same\n"
+              "with an inotify watch on the folder and one read of its news per file\n");
+  std::printf("%-6s %8s  %-18s %9s %11s %7s %8s %9s %10s %8s\n", "place", "files", "run",
+              "batch s", "baseline s", "ratio", "target", "peak MiB", "watched s", "ratio");
+  for (const auto& [label, base] : places) {
+    std::vector<Row> rows;
+    for (int n : sizes) {
+      const Row row = Measure(base, n, n <= 20000 ? 7 : 3);
+      rows.push_back(row);
+      for (const auto& [run, m, target] :
+           {std::tuple{"first batch", row.first, "1.15"},
+            std::tuple{"second batch", row.second, "0.50"},
+            std::tuple{"new file in front", row.front, "1.30"}}) {
+        std::printf("%-6s %8d  %-18s %9.3f %11.3f %7.2f %8s %9.1f %10.3f %8.2f\n", label.c_str(),
+                    n, run, m.seconds, row.baseline.seconds, m.seconds / row.baseline.seconds,
+                    target, static_cast<double>(m.peakKiB) / 1024.0, row.watched.seconds,
+                    m.seconds / row.watched.seconds);
+      }
+    }
+    if (rows.size() == 2) {
+      std::printf("%-6s growth %d -> %d files: first batch %.2fx (target 11), baseline %.2fx\n",
+                  label.c_str(), sizes[0], sizes[1], rows[1].first.seconds / rows[0].first.seconds,
+                  rows[1].baseline.seconds / rows[0].baseline.seconds);
+    }
   }
   return 0;
 }

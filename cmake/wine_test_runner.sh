@@ -15,6 +15,9 @@
 #   TAVORIN_WINEDEBUG         WINEDEBUG for the run (default: -all)
 #   TAVORIN_WINE_SCREENSHOT   PNG to write from the X display while the program runs
 #   TAVORIN_WINE_SCREENSHOT_DELAY  seconds after start for that picture (default 3)
+#   TAVORIN_WINE_DPI          display scaling for the run, in dots per inch (96 is 100 %);
+#                             it stays set in the prefix, so give tests that set it a
+#                             prefix of their own
 #   DISPLAY                   if unset, a private Xvfb is started for this run
 #
 # Runs on one prefix are serialised by a lock: a single wineserver then serves
@@ -58,7 +61,7 @@ case ${1:-} in
         mode=$1
         ;;
     "" | -h | --help)
-        sed -n '2,22p' "$0" >&2
+        sed -n '2,25p' "$0" >&2
         exit 125
         ;;
     *)
@@ -135,6 +138,21 @@ case $mode in
 esac
 
 EnsurePrefix
+
+# Wine reads the scaling when its server starts, from both of these keys.
+SetDpi() {
+    local key
+    for key in 'HKCU\Control Panel\Desktop' \
+        'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+        env -u DISPLAY timeout 60 "$wineLoader" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f \
+            </dev/null >/dev/null 2>&1 9>&- || die "cannot set LogPixels to $1"
+    done
+    timeout 60 "$wineServer" -w 9>&- >/dev/null 2>&1 || StopServer
+}
+if [[ -n ${TAVORIN_WINE_DPI:-} ]]; then
+    [[ $TAVORIN_WINE_DPI =~ ^[0-9]+$ ]] || die "TAVORIN_WINE_DPI must be a number, not $TAVORIN_WINE_DPI"
+    SetDpi "$TAVORIN_WINE_DPI"
+fi
 
 xvfbPid=""
 shotPid=""

@@ -1,5 +1,6 @@
 #include "core/file_list.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tavorin {
@@ -20,6 +21,21 @@ void FileList::Delete(std::size_t index) {
   if (index >= entries_.size()) throw std::out_of_range("FileList::Delete");
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
   Notify(FileListChange::Kind::Deleted, index);
+}
+
+void FileList::Move(std::size_t from, std::size_t to) {
+  if (from >= entries_.size() || to >= entries_.size())
+    throw std::out_of_range("FileList::Move");
+  if (from == to) return;
+  const auto at = [this](std::size_t i) {
+    return entries_.begin() + static_cast<std::ptrdiff_t>(i);
+  };
+  if (from > to) {
+    std::rotate(at(to), at(from), at(from + 1));
+  } else {
+    std::rotate(at(from), at(from + 1), at(to + 1));
+  }
+  if (observer_) observer_({FileListChange::Kind::Moved, to, from});
 }
 
 void FileList::Clear() {

@@ -8,9 +8,10 @@
 namespace tavorin {
 
 struct FileListChange {
-  enum class Kind { Replaced, Inserted, Deleted, Reset };
+  enum class Kind { Replaced, Inserted, Deleted, Reset, Moved };
   Kind kind;
-  std::size_t index;  // meaningless for Reset
+  std::size_t index;  // meaningless for Reset; for Moved, where it went
+  std::size_t from = 0;  // for Moved: where it was; entries between shift by one
 };
 
 // The ordered list of chosen paths. It is the truth; a view only mirrors
@@ -28,6 +29,10 @@ class FileList {
   void Replace(std::size_t index, std::string entry);
   void Insert(std::size_t index, std::string entry);
   void Delete(std::size_t index);
+  // Takes the entry at `from` out and puts it back at `to`, the entries in
+  // between shifting by one: a rotation, so it costs the distance moved and
+  // not the length of the list.
+  void Move(std::size_t from, std::size_t to);
   void Clear();
   void Assign(std::vector<std::string> entries);
 

@@ -4,6 +4,14 @@
 
 namespace tavorin {
 
+enum class MoveResult {
+  Moved,
+  Failed,  // nothing changed on disk
+  // The move could neither finish nor be taken back: the file now answers
+  // to both names, and the user must hear of it.
+  LeftUnderBothNames,
+};
+
 // What the batch needs of the disk. Paths are bytes in the platform's own
 // encoding and are never interpreted as patterns.
 class FileSystem {
@@ -24,7 +32,7 @@ class FileSystem {
   virtual bool StemExists(const std::string& stem) = 0;
 
   // Renames `from` to `to`; must fail rather than replace an existing `to`.
-  virtual bool Move(const std::string& from, const std::string& to) = 0;
+  virtual MoveResult Move(const std::string& from, const std::string& to) = 0;
 };
 
 }  // namespace tavorin

@@ -79,6 +79,29 @@ std::string RenameFailedText(std::string_view entry, std::string_view newName) {
   return text;
 }
 
+std::string BothNamesText(std::string_view entry, std::string_view newName) {
+  std::string text = "The file \"";
+  text += entry;
+  text += "\" could not be renamed cleanly and now also has the name \"";
+  text += newName;
+  text +=
+      "\": both names are the same file. Delete one of the two names to keep "
+      "it once.";
+  return text;
+}
+
+bool NumberFitsFileName(std::string_view numberText, char separator) {
+  for (const char c : numberText) {
+    if (c == '/' || c == separator) return false;
+    // Characters Windows keeps out of names; ":" would even name a stream.
+    if (separator == '\\' && (static_cast<unsigned char>(c) < 32 ||
+                              std::string_view("<>:\"/\\|?*").find(c) !=
+                                  std::string_view::npos))
+      return false;
+  }
+  return true;
+}
+
 namespace {
 
 // Sequence numbers wrap like a 32-bit register; signed overflow would be
@@ -110,6 +133,18 @@ void WarnRenameFailed(Prompter& prompter, const std::string& entry,
   prompter.Ask(args);
 }
 
+void ReportBothNames(Prompter& prompter, const std::string& entry,
+                     const std::string& newName) {
+  MessageArgs args;
+  args.type = MessageType::Error;
+  args.title = "Error";
+  args.text = BothNamesText(entry, newName);
+  args.buttons = {Button::OK};
+  args.defaultButton = Button::OK;
+  args.escapeButton = Button::OK;
+  prompter.Ask(args);
+}
+
 // Only an entry that begins with the target folder and the common name can
 // bear a stem. Remembering where the next such entry is lets a folder full
 // of numbers taken by other files cost one look per number instead of a
@@ -131,7 +166,24 @@ class OwnerSearch {
     if (start_ > index) --start_;
     if (found_ > index) --found_;
   }
-  void Invalidate() { valid_ = false; }
+  // The entry at `from` was moved up to `to`, which is the position whose
+  // owner was looked for, and `to` + 1 now holds the entry that stood at
+  // `to`. Keeps the next scan from starting over at `to` + 1, which for a
+  // new file in front of a long numbered series would make the batch
+  // quadratic.
+  void Moved(long to, long from) {
+    if (!valid_) return;
+    // The last scan covered everything from `to` + 1 on and found `found_`
+    // first; the rotation shifted that range down by one.
+    start_ = to + 1;
+    if (StartsWithIgnoreAsciiCase(list_.At(static_cast<std::size_t>(to + 1)), prefix_)) {
+      found_ = to + 1;
+    } else if (found_ < from) {
+      ++found_;
+    } else {
+      found_ = FindEntryWithPrefix(list_, prefix_, from);
+    }
+  }
 
  private:
   long NextWithPrefix(long index) {
@@ -186,8 +238,9 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
     std::string extension = Extension(entry, options.separator);
     if (options.lowercaseExtension)
       for (char& c : extension) c = AsciiLower(c);
+    const std::string numberText = FormatNumber(number, options.width, options.letters);
     stem = prefix;
-    stem += FormatNumber(number, options.width, options.letters);
+    stem += numberText;
     newName = stem;
     newName += extension;
 
@@ -196,6 +249,15 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
       list.Delete(static_cast<std::size_t>(index));
       owners.Deleted(index);
       --lastIndex;
+      continue;
+    }
+
+    // Negative numbers in letters form are made of characters below "A",
+    // separators among them; such a name would land in another folder.
+    if (!NumberFitsFileName(numberText, options.separator)) {
+      WarnRenameFailed(prompter, entry, newName);
+      ++index;
+      number = Next(number);
       continue;
     }
 
@@ -210,19 +272,27 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
         number = Next(number);
         continue;
       }
-      list.Insert(static_cast<std::size_t>(index),
-                  list.At(static_cast<std::size_t>(found)));
-      list.Delete(static_cast<std::size_t>(found) + 1);
-      owners.Invalidate();
+      // The owner takes this position and every entry in between moves
+      // down by one, as an insert of a copy here and a delete of the
+      // original would leave them.
+      list.Move(static_cast<std::size_t>(found), static_cast<std::size_t>(index));
+      owners.Moved(index, found);
       ++index;
       number = Next(number);
       continue;
     }
 
-    if (fileSystem.Move(entry, newName)) {
-      list.Replace(static_cast<std::size_t>(index), newName);
-    } else {
-      WarnRenameFailed(prompter, entry, newName);
+    switch (fileSystem.Move(entry, newName)) {
+      case MoveResult::Moved:
+        list.Replace(static_cast<std::size_t>(index), newName);
+        break;
+      case MoveResult::Failed:
+        WarnRenameFailed(prompter, entry, newName);
+        break;
+      case MoveResult::LeftUnderBothNames:
+        WarnRenameFailed(prompter, entry, newName);
+        ReportBothNames(prompter, entry, newName);
+        break;
     }
     ++index;
     number = Next(number);

@@ -50,5 +50,10 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
 // Texts of the batch's message boxes, shared with the tests.
 std::string VanishedFileText(std::string_view entry);
 std::string RenameFailedText(std::string_view entry, std::string_view newName);
+std::string BothNamesText(std::string_view entry, std::string_view newName);
+
+// False when the text of a number holds a character that cannot stand in a
+// file name: a path separator, and on Windows what Windows forbids.
+bool NumberFitsFileName(std::string_view numberText, char separator);
 
 }  // namespace tavorin

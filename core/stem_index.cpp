@@ -12,6 +12,11 @@ constexpr std::size_t kInitialSlots = 1024;
 
 class KeyHasher {
  public:
+  KeyHasher() = default;
+  // A second family of keys, for whole names taken byte for byte, that can
+  // share the table with the folded ones without ever meeting them.
+  explicit KeyHasher(std::uint64_t seed) : a_(kSeedA ^ seed), b_(kSeedB + seed) {}
+
   void Feed(unsigned char c) {
     a_ = (a_ ^ c) * 0x100000001b3ull;           // FNV-1a
     b_ = (b_ + c + 1) * 0x9e3779b97f4a7c15ull;  // multiplicative
@@ -31,10 +36,20 @@ class KeyHasher {
     x *= 0x94d049bb133111ebull;
     return x ^ (x >> 31);
   }
-  std::uint64_t a_ = 0xcbf29ce484222325ull;
-  std::uint64_t b_ = 0x2545f4914f6cdd1dull;
+  static constexpr std::uint64_t kSeedA = 0xcbf29ce484222325ull;
+  static constexpr std::uint64_t kSeedB = 0x2545f4914f6cdd1dull;
+  std::uint64_t a_ = kSeedA;
+  std::uint64_t b_ = kSeedB;
   std::uint64_t length_ = 0;
 };
+
+constexpr std::uint64_t kExactSeed = 0x6a09e667f3bcc909ull;
+
+StemIndex::Key ExactKeyOf(std::string_view name) {
+  KeyHasher hasher(kExactSeed);
+  for (char c : name) hasher.Feed(static_cast<unsigned char>(c));
+  return hasher.Current();
+}
 
 StemIndex::Key KeyOf(std::string_view name) {
   KeyHasher hasher;
@@ -61,21 +76,22 @@ StemIndex::StemIndex() : slots_(kInitialSlots) {}
 
 void StemIndex::Add(std::string_view name) {
   ForEachKey(name, [this](const Key& key) { Bump(key, +1); });
+  Bump(ExactKeyOf(name), +1);
 }
 
 void StemIndex::Remove(std::string_view name) {
   ForEachKey(name, [this](const Key& key) { Bump(key, -1); });
+  Bump(ExactKeyOf(name), -1);
+}
+
+bool StemIndex::HasName(std::string_view name) const {
+  const Slot& slot = slots_[Find(ExactKeyOf(name))];
+  return slot.Used() && slot.count > 0;
 }
 
 bool StemIndex::Contains(std::string_view stem) const {
   const Slot& slot = slots_[Find(KeyOf(stem))];
   return slot.Used() && slot.count > 0;
-}
-
-void StemIndex::Reserve(std::size_t names) {
-  // A name has about two keys: itself and the part before its extension.
-  const std::size_t keys = names * 2;
-  if (keys * 10 > slots_.size() * 4) Rebuild(keys);
 }
 
 std::size_t StemIndex::Find(const Key& key) const {

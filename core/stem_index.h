@@ -11,7 +11,8 @@ namespace tavorin {
 // answered without reading the folder again: a name answers for itself and
 // for every part of it before a dot ("a.b.jpg" answers "a.b" and "a" too),
 // with "A"-"Z" folded. A backend builds one per folder at the start of a
-// batch and keeps it in step with the batch's own moves.
+// batch and keeps it in step with the folder. The table grows with the names
+// added, never with what a file system claims about the folder beforehand.
 class StemIndex {
  public:
   StemIndex();
@@ -22,9 +23,10 @@ class StemIndex {
   void Remove(std::string_view name);
   // True when some name held is `stem` or `stem` + "." + anything.
   bool Contains(std::string_view stem) const;
-  // Makes room for about `names` names at once, sparing the table its
-  // step-by-step growth while a large folder is read.
-  void Reserve(std::size_t names);
+  // True when `name` itself, byte for byte, is held: what a backend checks
+  // before it adds or removes a name that changed behind its back, so that
+  // news of a change heard twice counts once.
+  bool HasName(std::string_view name) const;
 
   // A name's key: two independent hashes of its folded bytes, 64 and 32
   // bits. 96 bits make a chance collision (about 1 in 10^18 for a folder of

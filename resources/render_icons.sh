@@ -31,8 +31,13 @@ Render app_16.svg 16 app_16.png
 Render app_32.svg 32 app_32.png
 Render app.svg 48 app_48.png
 Render app.svg 256 app_256.png
-# Windows keeps 16/32/48 as 32-bit BMP entries with alpha and 256 as PNG, as Vista onwards expects.
-convert app_16.png app_32.png app_48.png app_256.png -strip -define png:exclude-chunks=date,time tavorin.ico
+Render app.svg 24 "$work/app_24.png"
+Render app.svg 64 "$work/app_64.png"
+# Windows picks the entry made for the size it draws (16 to 48 in lists and title bars at
+# 100 to 300 % scaling, 64 and 256 in Explorer's big views): 32-bit BMP entries with alpha,
+# and 256 as PNG, as Vista onwards expects.
+convert app_16.png "$work/app_24.png" app_32.png app_48.png "$work/app_64.png" app_256.png \
+    -strip -define png:exclude-chunks=date,time tavorin.ico
 
 # Toolbar glyphs for Qt: 16 px, plus 32 px for high-DPI screens.
 glyphs="select_files rename exit help"
@@ -41,14 +46,16 @@ for glyph in $glyphs; do
     Render "$glyph.svg" 32 "${glyph}_32.png"
 done
 
-# Win32 toolbar strip, glyphs in command order 0..3. The image list masks on pure magenta,
-# so alpha is cut at half: a pixel is either all glyph or all magenta, and soft edges
-# cannot blend into a pink fringe.
-convert select_files.png rename.png exit.png help.png -background none +append +repage \
-    PNG32:"$work/strip.png"
-convert "$work/strip.png" -channel A -threshold 50% +channel \
-    -background "#ff00ff" -alpha remove -alpha off -type TrueColor BMP3:toolbar.bmp
-# The same strip as 32-bit BI_RGB with straight alpha, for an ILC_COLOR32 image list.
-convert "$work/strip.png" -define bmp3:alpha=true BMP3:toolbar_32.bmp
+# Win32 toolbar strips, glyphs in command order 0..3, one per glyph size the program
+# draws at 100, 125, 150 and 200 % scaling: 32-bit BI_RGB with straight alpha, for an
+# ILC_COLOR32 image list. Other sizes are scaled down from the next larger strip.
+for size in 16 20 24 32; do
+    for glyph in $glyphs; do
+        Render "$glyph.svg" "$size" "$work/${glyph}_$size.png"
+    done
+    convert "$work/select_files_$size.png" "$work/rename_$size.png" "$work/exit_$size.png" \
+        "$work/help_$size.png" -background none +append +repage PNG32:"$work/strip.png"
+    convert "$work/strip.png" -define bmp3:alpha=true BMP3:"toolbar_${size}px.bmp"
+done
 
 echo "render_icons.sh: icons written to $(pwd)"

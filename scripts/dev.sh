@@ -14,6 +14,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth x11-utils x11-apps imagemagick
+  fusefat fuse dosfstools
   at-spi2-core python3-pyatspi dbus-daemon
 )
 
@@ -35,6 +36,11 @@ build() {
   cmake --build --preset "$1"
 }
 
+# The imported functions of a PE file, one a line.
+imported_functions() {
+  i686-w64-mingw32-objdump -p "$1" | awk -F'[\t ]+' '/^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ {print $4}'
+}
+
 check_win32_exe() {
   local exe=build/win32/app/Tavorin.exe
   [[ -f $exe ]] || { echo "no $exe"; return 1; }
@@ -44,7 +50,48 @@ check_win32_exe() {
   foreign=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}' |
     grep -vE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|advapi32|msvcrt|ole32|oleaut32|uxtheme)\.dll$' || true)
   [[ -z $foreign ]] || { echo "Tavorin.exe needs: $foreign"; return 1; }
-  echo "Tavorin.exe: PE32 Intel 80386 GUI, no DLL beyond the system's"
+  # Windows 7 is the oldest system it runs on: the header says 6.1, and no
+  # import may be younger (those are looked up at run time, where present).
+  local header
+  header=$(i686-w64-mingw32-objdump -p "$exe" |
+    awk '/^Major(Subsystem|OSystem)Version/ {v = v $2 "."} /^Minor(Subsystem|OSystem)Version/ {v = v $2 " "} END {print v}')
+  [[ $header == "6.1 6.1 " ]] || { echo "Tavorin.exe: OS and subsystem versions are '$header', not 6.1"; return 1; }
+  local younger
+  younger=$(imported_functions "$exe" | grep -E \
+    'ForDpi$|DpiAwareness|^GetDpiFor|DpiChangeBehavior|^EnableNonClientDpiScaling|PreciseAsFileTime$|^PathCch|^PathAllocC|ThreadDescription$|^Ro[A-Z]|^Windows[A-Z][a-z]+String|^CreateFile2$|Package|^SetDefaultDllDirectories$|^AddDllDirectory$' || true)
+  [[ -z $younger ]] || { echo "Tavorin.exe imports what Windows 7 lacks:" $younger; return 1; }
+  echo "Tavorin.exe: PE32 Intel 80386 GUI for Windows 7 on, no DLL beyond the system's"
+}
+
+# The zip people download: the stripped exe, the read-me, the licence when
+# the tree has one; the debug sections in a file of their own beside it.
+check_release_zip() {
+  local zip debug
+  zip=$(ls build/win32/release/Tavorin-*-win32.zip 2>/dev/null | head -n 1)
+  [[ -n $zip ]] || { echo "no release zip in build/win32/release"; return 1; }
+  debug=${zip%.zip}.debug
+  local name expected listed
+  name=$(basename "$zip" .zip)
+  expected="$name/README.txt $name/Tavorin.exe"
+  # The same names the packing looks for.
+  local licence=""
+  for candidate in LICENSE LICENSE.txt LICENSE.md COPYING; do
+    [[ -f $candidate ]] && { licence=$candidate; break; }
+  done
+  [[ -n $licence ]] && expected="$name/LICENSE.txt $expected"
+  listed=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
+  [[ $listed == "$expected " ]] || { echo "$zip holds '$listed', not '$expected '"; return 1; }
+  local unpacked
+  unpacked=$(mktemp -d)
+  (cd "$unpacked" && cmake -E tar xf "$here/$zip")
+  local exe=$unpacked/$name/Tavorin.exe sections
+  sections=$(i686-w64-mingw32-objdump -h "$exe")
+  rm -rf "$unpacked"
+  ! grep -q '\.debug_' <<<"$sections" || { echo "$zip: Tavorin.exe still has debug sections"; return 1; }
+  grep -q '\.gnu_debuglink' <<<"$sections" || { echo "$zip: Tavorin.exe names no debug file"; return 1; }
+  i686-w64-mingw32-objdump -h "$debug" | grep -q '\.debug_info' || { echo "no debug sections in $debug"; return 1; }
+  echo "$zip: stripped Tavorin.exe, read-me${licence:+, licence};" \
+    "debug sections in $(basename "$debug")"
 }
 
 case "${1:-}" in
@@ -72,6 +119,8 @@ case "${1:-}" in
     ctest --preset win64
     build win32
     check_win32_exe
+    cmake --build --preset win32 --target release
+    check_release_zip
     echo "All tests passed."
     ;;
   bench)

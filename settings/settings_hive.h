@@ -31,6 +31,12 @@ class SettingsHive {
   virtual void WriteText(const std::string& section, const std::string& name,
                          const std::string& value) = 0;
   virtual void CloseKey() = 0;
+
+  // Called once before the settings are first read. A store that cannot be
+  // read as a whole is put aside (never overwritten, never lost) so that a
+  // fresh one can be saved; the returned text tells the user what happened
+  // and where the old one now is.
+  virtual std::optional<std::string> SetAsideDamaged() { return std::nullopt; }
 };
 
 }  // namespace tavorin

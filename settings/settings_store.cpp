@@ -45,6 +45,8 @@ int WidthFromCode(std::int32_t code) {
 LoadedOptions ReadOptions(SettingsHive& hive) {
   LoadedOptions loaded;
   StoredOptions& o = loaded.options;
+  if (std::optional<std::string> notice = hive.SetAsideDamaged())
+    loaded.errors.push_back(*notice);
   try {
     OpenedKey key(hive);
     // Each value on its own: one unreadable value must not cost the others.

@@ -12,16 +12,26 @@ namespace tavorin {
 
 void StagingList::SetSorted(bool sorted) {
   sorted_ = sorted;
-  if (sorted_)
+  if (sorted_ && order_ != nullptr) {
+    std::vector<std::string> items = std::move(items_);
+    items_.clear();
+    order_->InsertAll(items_, std::move(items));
+  } else if (sorted_) {
     std::stable_sort(items_.begin(), items_.end(),
                      [](const std::string& a, const std::string& b) {
                        return LessIgnoreAsciiCase(a, b);
                      });
+  }
 }
 
 void StagingList::Add(std::string item) {
   if (!sorted_) {
     items_.push_back(std::move(item));
+    return;
+  }
+  if (order_ != nullptr) {
+    const std::size_t at = std::min(order_->InsertPosition(items_, item), items_.size());
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
     return;
   }
   // After equal items, so equal names keep the order they came in.
@@ -79,6 +89,10 @@ void StableSortIgnoreAsciiCase(std::vector<std::string>::iterator first,
 }  // namespace
 
 void StagingList::AddAll(std::vector<std::string> items) {
+  if (sorted_ && order_ != nullptr) {
+    order_->InsertAll(items_, std::move(items));
+    return;
+  }
   const auto oldSize = static_cast<std::ptrdiff_t>(items_.size());
   items_.insert(items_.end(), std::make_move_iterator(items.begin()),
                 std::make_move_iterator(items.end()));

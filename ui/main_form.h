@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,10 +18,25 @@ namespace tavorin {
 inline constexpr char kHelpFileName[] = "Tavorin.hlp";
 inline constexpr int kHelpContext = 1;
 
+// The order of a platform whose own sorted list box sorts otherwise than
+// by the ASCII case folding the program uses everywhere else.
+class StagingOrder {
+ public:
+  virtual ~StagingOrder() = default;
+  // Where the list box puts `item` among `items`, which it keeps sorted.
+  virtual std::size_t InsertPosition(const std::vector<std::string>& items,
+                                     const std::string& item) const = 0;
+  // Inserts each of `added` in turn, as InsertPosition says, only faster.
+  virtual void InsertAll(std::vector<std::string>& items, std::vector<std::string> added) const = 0;
+};
+
 // The hidden staging list every new selection passes through; sorted, it
 // keeps its items in case-insensitive order as they are added.
 class StagingList {
  public:
+  // The list box's own order, where it is not the ASCII folding; the order
+  // must outlive the list.
+  void SetOrder(const StagingOrder* order) { order_ = order; }
   bool Sorted() const { return sorted_; }
   void SetSorted(bool sorted);
   void Clear() { items_.clear(); }
@@ -32,6 +48,7 @@ class StagingList {
 
  private:
   bool sorted_ = false;
+  const StagingOrder* order_ = nullptr;
   std::vector<std::string> items_;
 };
 

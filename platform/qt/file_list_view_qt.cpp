@@ -81,6 +81,14 @@ void FileListModel::ListChanged(const FileListChange& change) {
       --rows_;
       endRemoveRows();
       break;
+    case Kind::Moved: {
+      // The entry keeps its selection and focus where it goes.
+      const int from = Clamped(change.from);
+      if (from == row) break;
+      ReportRewrites(0, rows_ - 1);
+      if (beginMoveRows({}, from, from, {}, row > from ? row + 1 : row)) endMoveRows();
+      break;
+    }
   }
 }
 
@@ -202,7 +210,10 @@ void QtFileListView::ListChanged(const FileListChange& change) {
       }
       follow_ = change.index;
       break;
-    case Kind::Deleted: follow_ = change.index; break;
+    case Kind::Deleted:
+    case Kind::Moved:  // the same lines in another order: no width changes
+      follow_ = change.index;
+      break;
   }
   model_->ListChanged(change);
   pending_ = true;

@@ -2,12 +2,17 @@
 
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
+#include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 
 namespace tavorin {
@@ -102,6 +107,26 @@ bool SavedAsMeant(const QSettings& meant) {
   return same;
 }
 
+// A save or a check that was killed half way leaves its second name of the
+// file behind ("Tavorin.conf.previous-<pid>-<n>"). Those of processes that
+// are gone are removed; a running one may still need its own.
+void RemoveLeftovers(const QString& file) {
+  const QFileInfo info(file);
+  const QDir dir = info.dir();
+  const QStringList names = dir.entryList(
+      {info.fileName() + QStringLiteral(".previous-*"), info.fileName() + QStringLiteral(".check-*")},
+      QDir::Files | QDir::System | QDir::Hidden);
+  for (const QString& name : names) {
+    const QStringList parts = name.mid(info.fileName().size() + 1).split(u'-');
+    bool isNumber = false;
+    const qint64 pid = parts.size() == 3 ? parts[1].toLongLong(&isNumber) : 0;
+    if (!isNumber || pid <= 0) continue;
+    if (pid == ::getpid()) continue;  // ours are removed where they are made
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;  // still running
+    Unlink(dir.filePath(name));
+  }
+}
+
 }  // namespace
 
 QtSettingsHive::QtSettingsHive() = default;
@@ -162,6 +187,10 @@ void QtSettingsHive::WriteText(const std::string& section, const std::string& na
   // The old file stays reachable under a second name until the new one is
   // known to be whole.
   const QString file = settings.fileName();
+  if (!leftoversRemoved_) {
+    RemoveLeftovers(file);
+    leftoversRemoved_ = true;
+  }
   QString previous = SiblingName(file, "previous");
   if (!HardLink(file, previous)) previous.clear();
   settings.setValue(KeyFor(section, name), ToVariant(value));
@@ -182,5 +211,29 @@ void QtSettingsHive::WriteText(const std::string& section, const std::string& na
 }
 
 void QtSettingsHive::CloseKey() { settings_.reset(); }
+
+std::optional<std::string> QtSettingsHive::SetAsideDamaged() {
+  settings_.reset();
+  const std::unique_ptr<QSettings> settings = MakeSettings();
+  const QString file = settings->fileName();
+  if (!QFile::exists(file)) return std::nullopt;
+  if (settings->status() == QSettings::NoError && !Unparsable(file)) return std::nullopt;
+  // A name that says what it is and when it happened; QFile::rename never
+  // replaces a file that is already there.
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString aside = file + QStringLiteral(".damaged-") + stamp;
+  for (int n = 2; QFile::exists(aside) && n < 100; ++n)
+    aside = file + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+  QFile damaged(file);
+  const std::string path = QFile::encodeName(file).toStdString();
+  if (!damaged.rename(aside)) {
+    return "The settings file \"" + path + "\" cannot be read and could not be moved aside (" +
+           damaged.errorString().toStdString() +
+           "). Tavorin starts with its default options and will not save over that file.";
+  }
+  return "The settings file \"" + path + "\" cannot be read. It was moved aside to \"" +
+         QFile::encodeName(aside).toStdString() +
+         "\", and Tavorin starts with its default options.";
+}
 
 }  // namespace tavorin

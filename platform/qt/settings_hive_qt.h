@@ -26,9 +26,10 @@ namespace tavorin {
 // byte. Both read back as text; any other kind of value (a list, an
 // @Variant) raises "Invalid data type for '<name>'".
 //
-// A file that could not be read or parsed is never written over: every
-// write then raises "Failed to set data for '<name>'" and leaves the file
-// as it was. Each write is saved at once (atomically, through a temporary
+// A file that could not be read or parsed is never written over. Found so
+// at start-up, it is moved aside to "Tavorin.conf.damaged-<time>" and the
+// program goes on with a fresh file; found so later, every write raises
+// "Failed to set data for '<name>'" and leaves the file as it was. Each write is saved at once (atomically, through a temporary
 // file), and a save that fails raises the same error with the old file
 // intact. "Failed to create key" is never raised: the group needs no
 // creating of its own.
@@ -47,6 +48,7 @@ class QtSettingsHive : public SettingsHive {
   void WriteText(const std::string& section, const std::string& name,
                  const std::string& value) override;
   void CloseKey() override;
+  std::optional<std::string> SetAsideDamaged() override;
 
   // The file the values live in.
   QString FileName() const;
@@ -59,6 +61,7 @@ class QtSettingsHive : public SettingsHive {
   std::unique_ptr<QSettings> settings_;
   // The file was unreadable or unparsable when it was opened.
   bool damaged_ = false;
+  bool leftoversRemoved_ = false;
 };
 
 }  // namespace tavorin

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/win32/dpi_win32.h"
 #include "platform/win32/resource_ids.h"
 
 namespace tavorin {
@@ -53,9 +54,10 @@ Win32AboutBox::~Win32AboutBox() {
   if (font_ != nullptr) DeleteObject(font_);
   if (titleFont_ != nullptr) DeleteObject(titleFont_);
   if (faceBrush_ != nullptr) DeleteObject(faceBrush_);
+  if (icon_ != nullptr) DestroyIcon(icon_);
 }
 
-int Win32AboutBox::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+int Win32AboutBox::Scale(int pixels) const { return ScaleToDpi(pixels, static_cast<UINT>(dpi_)); }
 
 bool Win32AboutBox::Create(HWND owner) {
   WNDCLASSEXA windowClass = {};
@@ -69,46 +71,59 @@ bool Win32AboutBox::Create(HWND owner) {
     windowClass.lpszClassName = kAboutClass;
     if (!RegisterClassExA(&windowClass)) return false;
   }
-  HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  font_ = CreateFontA(-Scale(11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_SWISS, "MS Shell Dlg");
-  titleFont_ = CreateFontA(-Scale(15), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_SWISS, "Arial");
   faceBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-  icon_ = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(IDI_TAVORIN), IMAGE_ICON,
-                                        Scale(32), Scale(32), LR_DEFAULTCOLOR));
-  if (icon_ == nullptr) icon_ = LoadIconA(nullptr, IDI_APPLICATION);
-
+  dpi_ = static_cast<int>(SystemDpi());
   // Borderless, so the client area is the whole box.
   window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kAboutClass, "About", WS_POPUP | WS_CLIPCHILDREN, 0,
                             0, Scale(kAboutClientWidth), Scale(kAboutClientHeight), owner, nullptr,
                             instance_, this);
   if (window_ == nullptr) return false;
 
-  HDC dc = GetDC(window_);
   const auto items = AboutItems();
-  rects_.clear();
-  for (const AboutItem& item : items) rects_.push_back(ComputeRect(item, dc));
-  ReleaseDC(window_, dc);
-
+  addressBoxes_.assign(items.size(), nullptr);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const AboutItem& item = items[i];
     if (item.kind != AboutItem::Kind::AddressBox) continue;
     // Flat, read-only and out of the tab order: a place to copy an address
     // from, not a field.
-    const RECT& r = rects_[i];
-    HWND edit = CreateWindowExA(0, "EDIT", std::string(item.text).c_str(),
-                                WS_CHILD | WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL, r.left, r.top,
-                                r.right - r.left, r.bottom - r.top, window_, nullptr, instance_,
-                                nullptr);
-    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    SetWindowSubclass(edit, AddressProc, 1, 0);
+    addressBoxes_[i] = CreateWindowExA(0, "EDIT", std::string(item.text).c_str(),
+                                       WS_CHILD | WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL, 0, 0, 0,
+                                       0, window_, nullptr, instance_, nullptr);
+    SetWindowSubclass(addressBoxes_[i], AddressProc, 1, 0);
   }
+  LayOut(static_cast<int>(WindowDpi(window_)));
   return true;
+}
+
+void Win32AboutBox::LayOut(int dpi) {
+  dpi_ = dpi;
+  HFONT oldFont = font_;
+  HFONT oldTitleFont = titleFont_;
+  font_ = CreateUiFont(static_cast<UINT>(dpi_));
+  titleFont_ = CreateFontA(-Scale(15), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_SWISS, "Arial");
+  if (icon_ != nullptr) DestroyIcon(icon_);
+  icon_ = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(IDI_TAVORIN), IMAGE_ICON,
+                                        Scale(32), Scale(32), LR_DEFAULTCOLOR));
+
+  HDC dc = GetDC(window_);
+  const auto items = AboutItems();
+  rects_.clear();
+  for (const AboutItem& item : items) rects_.push_back(ComputeRect(item, dc));
+  ReleaseDC(window_, dc);
+  for (std::size_t i = 0; i < items.size() && i < addressBoxes_.size(); ++i) {
+    if (addressBoxes_[i] == nullptr) continue;
+    const RECT& r = rects_[i];
+    SendMessageA(addressBoxes_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SetWindowPos(addressBoxes_[i], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  for (HFONT old : {oldFont, oldTitleFont})
+    if (old != nullptr) DeleteObject(old);
+  SetWindowPos(window_, nullptr, 0, 0, Scale(kAboutClientWidth), Scale(kAboutClientHeight),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 POINT Win32AboutBox::Origin(const AboutItem& item) const {
@@ -269,6 +284,15 @@ LRESULT Win32AboutBox::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(faceBrush_);
+    }
+    case WM_DPICHANGED: {
+      // Keeps the box where the system put it, at the size the new DPI gives.
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      LayOut(static_cast<int>(DpiFromMessage(wParam)));
+      if (suggested != nullptr)
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
     }
     case WM_CLOSE:
       // Alt+F4 on the box only hides it; it lives as long as the program.

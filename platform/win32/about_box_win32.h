@@ -30,6 +30,8 @@ class Win32AboutBox {
   static LRESULT CALLBACK AddressProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR id, DWORD_PTR data);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // Fonts, icon and every item's place for `dpi`.
+  void LayOut(int dpi);
   void Paint(HDC dc);
   void MouseDown(POINT at);
   void SyncVisibility();
@@ -46,6 +48,7 @@ class Win32AboutBox {
   HBRUSH faceBrush_ = nullptr;
   int dpi_ = 96;
   std::vector<RECT> rects_;  // one per AboutItems() entry
+  std::vector<HWND> addressBoxes_;  // likewise; nullptr but for the address boxes
 };
 
 }  // namespace tavorin

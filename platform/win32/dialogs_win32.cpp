@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/win32/dpi_win32.h"
+
 namespace tavorin {
 
 namespace {
@@ -71,7 +73,37 @@ constexpr int kEditId = 23;
 // IDCANCEL always means "Escape or the close box".
 constexpr int kOtherCancelId = 30;
 
-int Scale(HDC dc, int pixels) { return MulDiv(pixels, GetDeviceCaps(dc, LOGPIXELSY), 96); }
+// What both boxes keep while they are up: their own font, made for the DPI
+// they are drawn at, and made again when that changes.
+struct DialogFont {
+  HFONT font = nullptr;
+  UINT dpi = kDesignDpi;
+
+  DialogFont() = default;
+  DialogFont(const DialogFont&) = delete;
+  DialogFont& operator=(const DialogFont&) = delete;
+  ~DialogFont() {
+    if (font != nullptr) DeleteObject(font);
+  }
+
+  void Apply(HWND dialog, UINT newDpi) {
+    dpi = newDpi;
+    HFONT next = CreateUiFont(dpi);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+      SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(next), TRUE);
+    if (font != nullptr) DeleteObject(font);
+    font = next;
+  }
+  int Scale(int pixels) const { return ScaleToDpi(pixels, dpi); }
+};
+
+// A box moved to a monitor of another DPI: the system suggests where it
+// goes, the box works out its new size itself.
+void MoveToSuggestedPlace(HWND dialog, LPARAM suggested) {
+  const auto* r = reinterpret_cast<const RECT*>(suggested);
+  if (r != nullptr)
+    SetWindowPos(dialog, nullptr, r->left, r->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void SetClientSize(HWND dialog, int width, int height) {
   RECT frame = {0, 0, width, height};
@@ -79,6 +111,19 @@ void SetClientSize(HWND dialog, int width, int height) {
                      static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_EXSTYLE)));
   SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The frame is not always what AdjustWindowRectEx says at every scaling
+  // (a caption scaled by the system, a frame drawn by Wine): make up the
+  // difference.
+  RECT client;
+  GetClientRect(dialog, &client);
+  const int dx = width - client.right;
+  const int dy = height - client.bottom;
+  if (dx != 0 || dy != 0) {
+    RECT outer;
+    GetWindowRect(dialog, &outer);
+    SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 // Centred on the screen the owner is on, as the system's boxes are.
@@ -120,6 +165,12 @@ UINT SoundFor(MessageType type) {
 struct MessageState {
   const MessageArgs* args;
   HWND owner;
+  DialogFont font;
+  HICON icon = nullptr;
+
+  ~MessageState() {
+    if (icon != nullptr) DestroyIcon(icon);
+  }
 };
 
 int IdFor(const MessageArgs& args, Button button) {
@@ -128,36 +179,41 @@ int IdFor(const MessageArgs& args, Button button) {
   return ButtonControlId(button);
 }
 
-void LayOutMessage(HWND dialog, const MessageState& state) {
+void LayOutMessage(HWND dialog, MessageState& state) {
   const MessageArgs& args = *state.args;
-  SetWindowTextA(dialog, args.title.c_str());
+  const DialogFont& font = state.font;
   HWND text = GetDlgItem(dialog, kTextId);
-  SetWindowTextA(text, args.text.c_str());
-  SendDlgItemMessageA(dialog, kIconId, STM_SETICON,
-                      reinterpret_cast<WPARAM>(LoadIconA(nullptr, IconFor(args.type))), 0);
+  const int icon = SystemMetricForDpi(SM_CXICON, font.dpi);
+  HICON picture = static_cast<HICON>(LoadImageA(nullptr, IconFor(args.type), IMAGE_ICON, icon, icon, 0));
+  SendDlgItemMessageA(dialog, kIconId, STM_SETICON, reinterpret_cast<WPARAM>(picture), 0);
+  if (state.icon != nullptr) DestroyIcon(state.icon);
+  state.icon = picture;
 
   HDC dc = GetDC(dialog);
-  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
-  const int margin = Scale(dc, 12);
-  const int icon = GetSystemMetrics(SM_CXICON);
-  const int buttonWidth = Scale(dc, 75);
-  const int buttonHeight = Scale(dc, 23);
-  const int buttonGap = Scale(dc, 6);
+  HGDIOBJ oldFont = SelectObject(dc, font.font);
+  const int margin = font.Scale(12);
+  const int buttonWidth = font.Scale(75);
+  const int buttonHeight = font.Scale(23);
+  const int buttonGap = font.Scale(6);
   // Long texts wrap as the system's box wraps them, paths included.
-  RECT measured = {0, 0, Scale(dc, 420), 0};
+  RECT measured = {0, 0, font.Scale(420), 0};
   DrawTextA(dc, args.text.c_str(), -1, &measured,
             DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
+  TEXTMETRICA metrics = {};
+  GetTextMetricsA(dc, &metrics);
   SelectObject(dc, oldFont);
-  const int textWidth = measured.right + 2;
+  ReleaseDC(dialog, dc);
+  // Hinted text can draw a few pixels wider than it measures (Wine's does at
+  // 125 %): a character's width to spare, or the last one is cut.
+  const int textWidth = measured.right + static_cast<int>(metrics.tmAveCharWidth);
   const int textHeight = measured.bottom;
   const int textLeft = margin + icon + margin;
   const int contentHeight = std::max(icon, textHeight);
   const int buttonCount = static_cast<int>(args.buttons.size());
   const int buttonsWidth = buttonCount * buttonWidth + (buttonCount - 1) * buttonGap;
   const int width = std::max(textLeft + textWidth + margin, buttonsWidth + 2 * margin);
-  const int buttonTop = margin + contentHeight + Scale(dc, 16);
-  const int height = buttonTop + buttonHeight + Scale(dc, 11);
-  ReleaseDC(dialog, dc);
+  const int buttonTop = margin + contentHeight + font.Scale(16);
+  const int height = buttonTop + buttonHeight + font.Scale(11);
 
   SetWindowPos(GetDlgItem(dialog, kIconId), nullptr, margin, margin, icon, icon, SWP_NOZORDER);
   // A short text sits level with the middle of the icon.
@@ -166,11 +222,21 @@ void LayOutMessage(HWND dialog, const MessageState& state) {
   int left = (width - buttonsWidth) / 2;
   for (Button button : args.buttons) {
     HWND control = GetDlgItem(dialog, IdFor(args, button));
-    SetWindowTextA(control, std::string(ButtonCaption(button)).c_str());
     SetWindowPos(control, nullptr, left, buttonTop, buttonWidth, buttonHeight, SWP_NOZORDER);
     left += buttonWidth + buttonGap;
   }
   SetClientSize(dialog, width, height);
+}
+
+void InitMessage(HWND dialog, MessageState& state) {
+  const MessageArgs& args = *state.args;
+  SetWindowTextA(dialog, args.title.c_str());
+  SetWindowTextA(GetDlgItem(dialog, kTextId), args.text.c_str());
+  for (Button button : args.buttons)
+    SetWindowTextA(GetDlgItem(dialog, IdFor(args, button)), std::string(ButtonCaption(button)).c_str());
+  TakeOverDialogDpiChanges(dialog);
+  state.font.Apply(dialog, WindowDpi(dialog));
+  LayOutMessage(dialog, state);
   CentreOnScreen(dialog, state.owner);
 
   const int defaultId = IdFor(args, args.defaultButton);
@@ -183,8 +249,13 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      LayOutMessage(dialog, *reinterpret_cast<MessageState*>(lParam));
+      InitMessage(dialog, *reinterpret_cast<MessageState*>(lParam));
       return FALSE;  // the focus is set
+    case WM_DPICHANGED:
+      state->font.Apply(dialog, DpiFromMessage(wParam));
+      LayOutMessage(dialog, *state);
+      MoveToSuggestedPlace(dialog, lParam);
+      return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (id == IDCANCEL) {
@@ -206,9 +277,45 @@ struct InputState {
   const InputArgs* args;
   HWND owner;
   std::optional<std::string> result;
+  DialogFont font;
 };
 
+// The classic input box in dialog units: 180 x 63, the prompt and the edit
+// box 164 wide, two 50 x 14 buttons centred below.
 void LayOutInput(HWND dialog, const InputState& state) {
+  HDC dc = GetDC(dialog);
+  HGDIOBJ oldFont = SelectObject(dc, state.font.font);
+  TEXTMETRICA metrics = {};
+  GetTextMetricsA(dc, &metrics);
+  // The dialog manager's base units of the font.
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE alphabet = {};
+  GetTextExtentPoint32A(dc, kAlphabet, 52, &alphabet);
+  const std::string& promptText = state.args->prompt;
+  SIZE prompt = {};
+  GetTextExtentPoint32A(dc, promptText.c_str(), static_cast<int>(promptText.size()), &prompt);
+  SelectObject(dc, oldFont);
+  ReleaseDC(dialog, dc);
+  const int baseX = std::max<int>(1, (alphabet.cx / 26 + 1) / 2);
+  const int baseY = std::max<int>(1, metrics.tmHeight);
+  auto x = [baseX](int units) { return MulDiv(units, baseX, 4); };
+  auto y = [baseY](int units) { return MulDiv(units, baseY, 8); };
+
+  // A prompt longer than the edit box widens the box instead of being cut.
+  const int fieldWidth = std::max(x(164), static_cast<int>(prompt.cx));
+  const int width = fieldWidth + 2 * x(8);
+  const int buttonsLeft = (width - (2 * x(50) + x(4))) / 2;
+  auto place = [dialog](int id, int left, int top, int cx, int cy) {
+    SetWindowPos(GetDlgItem(dialog, id), nullptr, left, top, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  place(kPromptId, x(8), y(8), fieldWidth, y(8));
+  place(kEditId, x(8), y(19), fieldWidth, y(12));
+  place(IDOK, buttonsLeft, y(41), x(50), y(14));
+  place(IDCANCEL, buttonsLeft + x(54), y(41), x(50), y(14));
+  SetClientSize(dialog, width, y(63));
+}
+
+void InitInput(HWND dialog, InputState& state) {
   const InputArgs& args = *state.args;
   SetWindowTextA(dialog, args.caption.c_str());
   SetDlgItemTextA(dialog, kPromptId, args.prompt.c_str());
@@ -217,38 +324,9 @@ void LayOutInput(HWND dialog, const InputState& state) {
   SetWindowTextA(edit, args.text.c_str());
   SetDlgItemTextA(dialog, IDOK, "OK");
   SetDlgItemTextA(dialog, IDCANCEL, "Cancel");
-
-  // The template is laid out for a short prompt; a longer one widens the box
-  // instead of being cut.
-  HDC dc = GetDC(dialog);
-  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
-  SIZE prompt = {};
-  GetTextExtentPoint32A(dc, args.prompt.c_str(), static_cast<int>(args.prompt.size()), &prompt);
-  SelectObject(dc, oldFont);
-  ReleaseDC(dialog, dc);
-  RECT editRect;
-  GetWindowRect(edit, &editRect);
-  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&editRect), 2);
-  const int grow = prompt.cx - (editRect.right - editRect.left);
-  if (grow > 0) {
-    RECT client;
-    GetClientRect(dialog, &client);
-    SetClientSize(dialog, client.right + grow, client.bottom);
-    for (int id : {kPromptId, kEditId}) {
-      HWND control = GetDlgItem(dialog, id);
-      RECT r;
-      GetWindowRect(control, &r);
-      SetWindowPos(control, nullptr, 0, 0, r.right - r.left + grow, r.bottom - r.top,
-                   SWP_NOMOVE | SWP_NOZORDER);
-    }
-    for (int id : {IDOK, IDCANCEL}) {
-      HWND control = GetDlgItem(dialog, id);
-      RECT r;
-      GetWindowRect(control, &r);
-      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-      SetWindowPos(control, nullptr, r.left + grow / 2, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    }
-  }
+  TakeOverDialogDpiChanges(dialog);
+  state.font.Apply(dialog, WindowDpi(dialog));
+  LayOutInput(dialog, state);
   CentreOnScreen(dialog, state.owner);
   SendMessageA(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);
@@ -259,8 +337,13 @@ INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      LayOutInput(dialog, *reinterpret_cast<InputState*>(lParam));
+      InitInput(dialog, *reinterpret_cast<InputState*>(lParam));
       return FALSE;
+    case WM_DPICHANGED:
+      state->font.Apply(dialog, DpiFromMessage(wParam));
+      LayOutInput(dialog, *state);
+      MoveToSuggestedPlace(dialog, lParam);
+      return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         HWND edit = GetDlgItem(dialog, kEditId);
@@ -306,7 +389,7 @@ Button ShowMessageDialog(HWND owner, const MessageArgs& given) {
     box.AddItem(style, 0, 0, 0, 0, 0, static_cast<WORD>(IdFor(args, button)), kButtonAtom);
   }
   MessageBeep(SoundFor(args.type));
-  MessageState state{&args, owner};
+  MessageState state{&args, owner, {}, nullptr};
   const INT_PTR answer = DialogBoxIndirectParamA(ThisModule(), box.Get(), owner, MessageDialogProc,
                                                  reinterpret_cast<LPARAM>(&state));
   if (answer <= 0) return args.escapeButton;
@@ -322,7 +405,7 @@ std::optional<std::string> ShowInputBox(HWND owner, const InputArgs& args) {
               kEditId, kEditAtom);
   box.AddItem(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 38, 41, 50, 14, IDOK, kButtonAtom);
   box.AddItem(BS_PUSHBUTTON | WS_TABSTOP, 0, 92, 41, 50, 14, IDCANCEL, kButtonAtom);
-  InputState state{&args, owner, std::nullopt};
+  InputState state{&args, owner, std::nullopt, {}};
   if (DialogBoxIndirectParamA(ThisModule(), box.Get(), owner, InputDialogProc,
                               reinterpret_cast<LPARAM>(&state)) != IDOK)
     return std::nullopt;

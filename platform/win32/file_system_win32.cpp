@@ -1,7 +1,9 @@
 #include "platform/win32/file_system_win32.h"
 
+#include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "core/ascii.h"
 #include "core/stem_index.h"
@@ -78,7 +80,90 @@ std::unique_ptr<StemIndex> ReadFolder(const std::string& folder) {
   return index;
 }
 
+// Whether `name`, exactly as spelled, is a file of the folder now: the
+// search finds a name under any case and through its short alias, so the
+// name it returns must be this one.
+bool HoldsExactly(const std::string& folder, const std::string& name) {
+  if (name.empty() || HasWildcard(name)) return false;
+  WIN32_FIND_DATAA data;
+  HANDLE search = ::FindFirstFileA((folder + name).c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(search);
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && name == data.cFileName;
+}
+
+std::string Narrow(const wchar_t* text, int length) {
+  const int size = ::WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) ::WideCharToMultiByte(CP_ACP, 0, text, length, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+constexpr DWORD kNewsBytes = 64 * 1024;
+
 }  // namespace
+
+struct Win32FileSystem::Folder {
+  std::string path;  // full, with its trailing "\"
+  std::unique_ptr<StemIndex> index;
+  bool stale = false;  // news was lost: read the folder again
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  HANDLE event = nullptr;
+  OVERLAPPED overlapped{};
+  std::vector<DWORD> news = std::vector<DWORD>(kNewsBytes / sizeof(DWORD));
+  bool listening = false;
+  // What our own moves are about to be reported as, in order, so that it
+  // need not be checked against the disk.
+  std::deque<std::pair<DWORD, std::string>> expected;
+
+  ~Folder() {
+    if (handle != INVALID_HANDLE_VALUE) {
+      ::CancelIo(handle);
+      if (listening) {
+        DWORD ignored = 0;
+        ::GetOverlappedResult(handle, &overlapped, &ignored, TRUE);
+      }
+      ::CloseHandle(handle);
+    }
+    if (event != nullptr) ::CloseHandle(event);
+  }
+
+  bool Listen() {
+    ::ResetEvent(event);
+    overlapped = OVERLAPPED{};
+    overlapped.hEvent = event;
+    listening = ::ReadDirectoryChangesW(handle, news.data(), kNewsBytes, FALSE,
+                                        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME,
+                                        nullptr, &overlapped, nullptr) != 0;
+    return listening;
+  }
+
+  // Opens the folder for news before it is read, so nothing that changes
+  // while it is read goes unheard.
+  void StartListening() {
+    handle = ::CreateFileA(path.c_str(), FILE_LIST_DIRECTORY,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
+                           nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (event == nullptr || !Listen()) {
+      ::CloseHandle(handle);
+      handle = INVALID_HANDLE_VALUE;
+    }
+  }
+
+  void Check(const std::string& name) {
+    if (index == nullptr) return;
+    const bool isFile = HoldsExactly(path, name);
+    if (isFile == index->HasName(name)) return;
+    if (isFile) {
+      index->Add(name);
+    } else {
+      index->Remove(name);
+    }
+  }
+};
 
 std::string Win32FileName(const std::string& path) {
   const std::size_t cut = path.find_last_of("\\/:");
@@ -100,37 +185,88 @@ void Win32FileSystem::BeginBatch() {
 
 void Win32FileSystem::EndBatch() {
   inBatch_ = false;
-  lastIndex_ = nullptr;
+  lastFolder_ = nullptr;
   lastSpelling_.clear();
   bySpelling_.clear();
   byFullPath_.clear();
 }
 
-StemIndex* Win32FileSystem::IndexFor(std::string_view folder, bool build) {
+Win32FileSystem::Folder* Win32FileSystem::FolderFor(std::string_view spelling, bool build) {
   // A batch mostly works in one folder: remember the last one asked for
   // without building a string per call.
-  if (lastIndex_ != nullptr && folder == lastSpelling_) return lastIndex_;
-  const std::string spelling(folder);
-  StemIndex* index = nullptr;
-  if (auto it = bySpelling_.find(spelling); it != bySpelling_.end()) {
-    index = it->second;
+  if (lastFolder_ != nullptr && spelling == lastSpelling_) return lastFolder_;
+  const std::string text(spelling);
+  Folder* folder = nullptr;
+  if (auto it = bySpelling_.find(text); it != bySpelling_.end()) {
+    folder = it->second;
   } else {
-    std::string fullPath = FoldedFullPath(spelling);
+    std::string fullPath = FoldedFullPath(text);
     if (fullPath.empty()) return nullptr;
     if (auto known = byFullPath_.find(fullPath); known != byFullPath_.end()) {
-      index = known->second.get();
+      folder = known->second.get();
     } else {
       if (!build) return nullptr;
-      std::unique_ptr<StemIndex> read = ReadFolder(spelling);
-      if (read == nullptr) return nullptr;
-      index = read.get();
-      byFullPath_.emplace(std::move(fullPath), std::move(read));
+      auto created = std::make_unique<Folder>();
+      created->path = fullPath;
+      created->StartListening();
+      created->index = ReadFolder(created->path);
+      if (created->index == nullptr) return nullptr;
+      folder = created.get();
+      byFullPath_.emplace(std::move(fullPath), std::move(created));
     }
-    bySpelling_.emplace(spelling, index);
+    bySpelling_.emplace(text, folder);
   }
-  lastSpelling_ = spelling;
-  lastIndex_ = index;
-  return index;
+  lastSpelling_ = text;
+  lastFolder_ = folder;
+  return folder;
+}
+
+void Win32FileSystem::Pump(Folder& folder) {
+  while (folder.listening && ::WaitForSingleObject(folder.event, 0) == WAIT_OBJECT_0) {
+    DWORD bytes = 0;
+    const bool got = ::GetOverlappedResult(folder.handle, &folder.overlapped, &bytes, FALSE) != 0;
+    folder.listening = false;
+    if (!got || bytes == 0) {
+      // The news did not fit, or no more comes: read the folder again.
+      folder.stale = true;
+      folder.expected.clear();
+    } else {
+      const auto* base = reinterpret_cast<const BYTE*>(folder.news.data());
+      for (DWORD at = 0;;) {
+        const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(base + at);
+        const std::string name =
+            Narrow(info->FileName, static_cast<int>(info->FileNameLength / sizeof(WCHAR)));
+        if (!folder.expected.empty() && folder.expected.front().first == info->Action &&
+            folder.expected.front().second == name) {
+          folder.expected.pop_front();
+        } else {
+          folder.Check(name);
+          // Out of step (it should not happen): checking everything against
+          // the disk is slower but never wrong.
+          if (folder.expected.size() > 4096) folder.expected.clear();
+        }
+        if (info->NextEntryOffset == 0) break;
+        at += info->NextEntryOffset;
+      }
+    }
+    if (!folder.Listen()) folder.stale = true;
+  }
+  if (folder.stale) {
+    if (std::unique_ptr<StemIndex> read = ReadFolder(folder.path)) {
+      folder.index = std::move(read);
+      // Without news, the folder must be read for every question.
+      folder.stale = !folder.listening;
+    }
+  }
+}
+
+bool Win32FileSystem::AwaitNewsForTesting(unsigned milliseconds) {
+  std::vector<HANDLE> events;
+  for (const auto& [path, folder] : byFullPath_)
+    if (folder->listening) events.push_back(folder->event);
+  if (events.empty()) return false;
+  return ::WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE,
+                                  milliseconds) < WAIT_OBJECT_0 + events.size();
 }
 
 bool Win32FileSystem::FileExists(const std::string& path) {
@@ -145,9 +281,12 @@ bool Win32FileSystem::StemExists(const std::string& stem) {
   if (inBatch_) {
     // The index holds no name with "*" or "?", as no file has one, and no
     // short alias, so it answers for the literal stem as the check below
-    // does. A folder it cannot read is searched afresh.
-    if (const StemIndex* index = IndexFor(SplitPath(stem).first, true))
-      return index->Contains(stemName);
+    // does. A folder it cannot read, or of which no news comes, is
+    // searched afresh.
+    if (Folder* folder = FolderFor(SplitPath(stem).first, true)) {
+      Pump(*folder);
+      if (!folder->stale) return folder->index->Contains(stemName);
+    }
   }
   // The stem comes from the user's common name, so it may hold "*" or "?".
   // No file can be named so, and the search would take them as wildcards;
@@ -158,16 +297,36 @@ bool Win32FileSystem::StemExists(const std::string& stem) {
   });
 }
 
-bool Win32FileSystem::Move(const std::string& from, const std::string& to) {
-  // MoveFileA never replaces an existing target; that is the whole point.
-  if (!::MoveFileA(from.c_str(), to.c_str())) return false;
-  if (inBatch_) {
-    const auto [fromFolder, fromName] = SplitPath(from);
-    const auto [toFolder, toName] = SplitPath(to);
-    if (StemIndex* index = IndexFor(fromFolder, false)) index->Remove(fromName);
-    if (StemIndex* index = IndexFor(toFolder, false)) index->Add(toName);
+MoveResult Win32FileSystem::Move(const std::string& from, const std::string& to) {
+  const auto [fromSpelling, fromName] = SplitPath(from);
+  const auto [toSpelling, toName] = SplitPath(to);
+  Folder* fromFolder = inBatch_ ? FolderFor(fromSpelling, false) : nullptr;
+  Folder* toFolder = inBatch_ ? FolderFor(toSpelling, false) : nullptr;
+  // The old name as the folder holds it, which the entry may spell in
+  // another case: that is the name the index and the news know.
+  std::string heldName(fromName);
+  if (fromFolder != nullptr && !fromFolder->index->HasName(heldName)) {
+    WIN32_FIND_DATAA data;
+    HANDLE search = ::FindFirstFileA(from.c_str(), &data);
+    if (search != INVALID_HANDLE_VALUE) {
+      heldName = data.cFileName;
+      ::FindClose(search);
+    }
   }
-  return true;
+  // MoveFileA never replaces an existing target; that is the whole point.
+  if (!::MoveFileA(from.c_str(), to.c_str())) return MoveResult::Failed;
+  if (fromFolder != nullptr && fromFolder->index->HasName(heldName))
+    fromFolder->index->Remove(heldName);
+  if (toFolder != nullptr && !toFolder->index->HasName(toName)) toFolder->index->Add(toName);
+  if (fromFolder != nullptr && fromFolder == toFolder) {
+    fromFolder->expected.emplace_back(FILE_ACTION_RENAMED_OLD_NAME, heldName);
+    fromFolder->expected.emplace_back(FILE_ACTION_RENAMED_NEW_NAME, std::string(toName));
+  } else {
+    if (fromFolder != nullptr) fromFolder->expected.emplace_back(FILE_ACTION_REMOVED, heldName);
+    if (toFolder != nullptr)
+      toFolder->expected.emplace_back(FILE_ACTION_ADDED, std::string(toName));
+  }
+  return MoveResult::Moved;
 }
 
 }  // namespace tavorin

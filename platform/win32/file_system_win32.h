@@ -15,8 +15,11 @@ class StemIndex;
 // search sees patterns where the batch means names, so every name it returns
 // is checked against the literal text before it counts. Within a batch the
 // "stem.*" question is answered from one index per folder, read in one walk
-// and kept in step with the batch's own moves: a search per probe reads the
-// whole folder, so a batch over a large folder would cost its size squared.
+// and kept true to the folder as it is now: the batch's own moves are applied
+// as they happen, and the system's change notifications
+// (ReadDirectoryChangesW) about everyone else's are checked against the disk
+// before they are believed. A search per probe reads the whole folder, so a
+// batch over a large folder would cost its size squared.
 class Win32FileSystem final : public FileSystem {
  public:
   Win32FileSystem();
@@ -26,18 +29,26 @@ class Win32FileSystem final : public FileSystem {
   void EndBatch() override;
   bool FileExists(const std::string& path) override;
   bool StemExists(const std::string& stem) override;
-  bool Move(const std::string& from, const std::string& to) override;
+  MoveResult Move(const std::string& from, const std::string& to) override;
+
+  // Waits until the system has news of a change in a watched folder, or the
+  // time is up; true when there was news. Windows reports a change before
+  // the call that made it returns, Wine a moment later: tests that change a
+  // folder behind the batch's back wait for the news where it runs.
+  bool AwaitNewsForTesting(unsigned milliseconds);
 
  private:
-  StemIndex* IndexFor(std::string_view folder, bool build);
+  struct Folder;
+  Folder* FolderFor(std::string_view spelling, bool build);
+  void Pump(Folder& folder);
 
   bool inBatch_ = false;
   std::string lastSpelling_;
-  StemIndex* lastIndex_ = nullptr;
+  Folder* lastFolder_ = nullptr;
   // Folders as the batch spells them ("C:\a\", "c:/A/"), each pointing at
-  // the one index of its full path.
-  std::unordered_map<std::string, StemIndex*> bySpelling_;
-  std::unordered_map<std::string, std::unique_ptr<StemIndex>> byFullPath_;
+  // the one Folder of its full path.
+  std::unordered_map<std::string, Folder*> bySpelling_;
+  std::unordered_map<std::string, std::unique_ptr<Folder>> byFullPath_;
 };
 
 // The file-name part of a Windows path: after the last "\" or "/", and after

@@ -10,6 +10,7 @@
 
 #include "platform/win32/about_box_win32.h"
 #include "platform/win32/dialogs_win32.h"
+#include "platform/win32/dpi_win32.h"
 #include "platform/win32/help_win32.h"
 #include "platform/win32/resource_ids.h"
 #include "ui/form_layout.h"
@@ -23,20 +24,85 @@ constexpr int kCommandBase = 100;
 constexpr int kToolbarId = 10;
 constexpr int kEdit1Id = 11;
 constexpr int kMemo1Id = 12;
-constexpr COLORREF kGlyphBackground = RGB(255, 0, 255);
 
 HICON LoadProgramIcon(HINSTANCE instance, int size) {
   return static_cast<HICON>(
       LoadImageA(instance, MAKEINTRESOURCEA(IDI_TAVORIN), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
-// One 16 x 16 glyph cut from a 32-bit strip with straight alpha, as an icon:
-// icons are the one kind of image whose alpha every image list draws alike.
-HICON GlyphIcon(HBITMAP strip, int index, int size) {
+struct ToolbarStrip {
+  int glyphSize;
+  int resource;
+};
+// Drawn for the glyph sizes of 100, 125, 150 and 200 % scaling.
+constexpr ToolbarStrip kToolbarStrips[] = {
+    {16, IDB_TOOLBAR_16PX}, {20, IDB_TOOLBAR_20PX}, {24, IDB_TOOLBAR_24PX}, {32, IDB_TOOLBAR_32PX}};
+
+// The strip drawn for `size`, else the next larger one to scale down (a
+// smaller one scaled up would blur), else the largest.
+const ToolbarStrip& StripFor(int size) {
+  for (const ToolbarStrip& strip : kToolbarStrips)
+    if (strip.glyphSize >= size) return strip;
+  return kToolbarStrips[std::size(kToolbarStrips) - 1];
+}
+
+// Scales one square glyph of straight-alpha pixels by area averaging: each
+// target pixel is the mean of the source area it covers, weighted by alpha
+// so that transparent pixels lend no colour to the edges.
+void ScaleGlyph(const std::uint32_t* source, int sourceStride, int sourceSize,
+                std::uint32_t* target, int targetSize) {
+  const double step = static_cast<double>(sourceSize) / targetSize;
+  for (int ty = 0; ty < targetSize; ++ty) {
+    for (int tx = 0; tx < targetSize; ++tx) {
+      const double x0 = tx * step, x1 = x0 + step, y0 = ty * step, y1 = y0 + step;
+      double sum[4] = {}, area = 0;
+      for (int sy = static_cast<int>(y0); sy < sourceSize && sy < y1; ++sy) {
+        const double h = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
+        for (int sx = static_cast<int>(x0); sx < sourceSize && sx < x1; ++sx) {
+          const double w = (std::min<double>(sx + 1, x1) - std::max<double>(sx, x0)) * h;
+          const std::uint32_t pixel = source[sy * sourceStride + sx];
+          const double alpha = (pixel >> 24) / 255.0;
+          sum[0] += w * alpha * (pixel & 0xFF);
+          sum[1] += w * alpha * ((pixel >> 8) & 0xFF);
+          sum[2] += w * alpha * ((pixel >> 16) & 0xFF);
+          sum[3] += w * alpha;
+          area += w;
+        }
+      }
+      std::uint32_t out = 0;
+      if (sum[3] > 0) {
+        const auto channel = [&](int i) {
+          return static_cast<std::uint32_t>(std::clamp(sum[i] / sum[3] + 0.5, 0.0, 255.0));
+        };
+        const auto alpha = static_cast<std::uint32_t>(std::clamp(sum[3] / area * 255 + 0.5, 0.0, 255.0));
+        out = alpha << 24 | channel(2) << 16 | channel(1) << 8 | channel(0);
+      }
+      target[ty * targetSize + tx] = out;
+    }
+  }
+}
+
+// Glyph `index` of a 32-bit strip with straight alpha, at `size` pixels, as
+// an icon: icons are the one kind of image whose alpha every image list
+// draws alike. Nothing when the strip is not what it should be; never a
+// read past its edge.
+HICON GlyphIcon(HBITMAP strip, int glyphSize, int index, int size) {
   DIBSECTION section = {};
   if (GetObjectA(strip, sizeof(section), &section) != sizeof(section) ||
-      section.dsBm.bmBitsPixel != 32 || section.dsBm.bmBits == nullptr)
+      section.dsBm.bmBitsPixel != 32 || section.dsBm.bmBits == nullptr ||
+      section.dsBm.bmHeight < glyphSize || section.dsBm.bmWidth < (index + 1) * glyphSize)
     return nullptr;
+  // Top-down copy of the glyph's square.
+  std::vector<std::uint32_t> glyph(static_cast<std::size_t>(glyphSize) * glyphSize);
+  const auto* source = static_cast<const std::uint32_t*>(section.dsBm.bmBits);
+  const int stride = section.dsBm.bmWidthBytes / 4;
+  const bool bottomUp = section.dsBmih.biHeight > 0;
+  for (int y = 0; y < glyphSize; ++y) {
+    const int sourceRow = bottomUp ? section.dsBm.bmHeight - 1 - y : y;
+    std::copy_n(source + sourceRow * stride + index * glyphSize, glyphSize,
+                glyph.begin() + static_cast<std::ptrdiff_t>(y) * glyphSize);
+  }
+
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = size;
@@ -47,15 +113,11 @@ HICON GlyphIcon(HBITMAP strip, int index, int size) {
   void* bits = nullptr;
   HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (color == nullptr) return nullptr;
-  const auto* source = static_cast<const std::uint32_t*>(section.dsBm.bmBits);
   auto* target = static_cast<std::uint32_t*>(bits);
-  const int stride = section.dsBm.bmWidthBytes / 4;
-  const bool bottomUp = section.dsBmih.biHeight > 0;
-  for (int y = 0; y < size && y < section.dsBm.bmHeight; ++y) {
-    const int sourceRow = bottomUp ? section.dsBm.bmHeight - 1 - y : y;
-    for (int x = 0; x < size; ++x)
-      target[y * size + x] = source[sourceRow * stride + index * size + x];
-  }
+  if (size == glyphSize)
+    std::copy(glyph.begin(), glyph.end(), target);
+  else
+    ScaleGlyph(glyph.data(), glyphSize, glyphSize, target, size);
   HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
   ICONINFO icon = {};
   icon.fIcon = TRUE;
@@ -67,28 +129,23 @@ HICON GlyphIcon(HBITMAP strip, int index, int size) {
   return result;
 }
 
+// The four toolbar glyphs at `size` pixels.
 HIMAGELIST LoadToolbarImages(HINSTANCE instance, int size, int count) {
-  // The strip with alpha where it loads, the magenta-keyed one otherwise.
-  if (auto* strip = static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(IDB_TOOLBAR32),
-                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))) {
-    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, count, 0);
-    bool complete = list != nullptr;
-    for (int i = 0; complete && i < count; ++i) {
-      HICON icon = GlyphIcon(strip, i, size);
-      complete = icon != nullptr && ImageList_AddIcon(list, icon) == i;
-      if (icon != nullptr) DestroyIcon(icon);
-    }
-    DeleteObject(strip);
-    if (complete) return list;
-    if (list != nullptr) ImageList_Destroy(list);
-  }
-  auto* strip = static_cast<HBITMAP>(
-      LoadImageA(instance, MAKEINTRESOURCEA(IDB_TOOLBAR), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  const ToolbarStrip& choice = StripFor(size);
+  auto* strip = static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(choice.resource),
+                                                IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (strip == nullptr) return nullptr;
-  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, count, 0);
-  if (list != nullptr) ImageList_AddMasked(list, strip, kGlyphBackground);
+  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, count, 0);
+  bool complete = list != nullptr;
+  for (int i = 0; complete && i < count; ++i) {
+    HICON icon = GlyphIcon(strip, choice.glyphSize, i, size);
+    complete = icon != nullptr && ImageList_AddIcon(list, icon) == i;
+    if (icon != nullptr) DestroyIcon(icon);
+  }
   DeleteObject(strip);
-  return list;
+  if (complete) return list;
+  if (list != nullptr) ImageList_Destroy(list);
+  return nullptr;
 }
 
 std::string MenuText(std::string_view caption, std::string_view shortcut) {
@@ -167,13 +224,18 @@ Win32MainWindow::Win32MainWindow(HINSTANCE instance, const ApplicationInfo& appl
                                  FileSystem& fileSystem, Workspace& workspace, SettingsHive& hive)
     : instance_(instance),
       application_(application),
-      form_(*this, workspace, fileSystem, hive, '\\') {}
+      form_(*this, workspace, fileSystem, hive, '\\') {
+  // A sorted selection comes in the order the system's sorted list box gives.
+  form_.ListBox1.SetOrder(&listBoxOrder_);
+}
 
 Win32MainWindow::~Win32MainWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
   if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
   if (images_ != nullptr) ImageList_Destroy(images_);
   if (font_ != nullptr) DeleteObject(font_);
+  for (HICON icon : {bigIcon_, smallIcon_})
+    if (icon != nullptr) DestroyIcon(icon);
 }
 
 bool Win32MainWindow::Create() {
@@ -190,13 +252,7 @@ bool Win32MainWindow::Create() {
     windowClass.lpszClassName = kMainClass;
     if (!RegisterClassExA(&windowClass)) return false;
   }
-  HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  font_ = CreateFontA(-Scale(kForm1FontPixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_SWISS, "MS Shell Dlg");
-
+  dpi_ = static_cast<int>(SystemDpi());
   BuildMenu();
   // Placed where it was designed, not where the system would cascade it.
   window_ = CreateWindowExA(0, kMainClass, kForm1Caption,
@@ -204,6 +260,15 @@ bool Win32MainWindow::Create() {
                             kForm1Bounds.top, Scale(kForm1Bounds.width),
                             Scale(kForm1Bounds.height), nullptr, menu_, instance_, this);
   if (window_ == nullptr) return false;
+  // The monitor the window landed on may be scaled otherwise than the system.
+  const int dpi = static_cast<int>(WindowDpi(window_));
+  if (dpi != dpi_) {
+    dpi_ = dpi;
+    SetWindowPos(window_, nullptr, 0, 0, Scale(kForm1Bounds.width), Scale(kForm1Bounds.height),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  font_ = CreateUiFont(static_cast<UINT>(dpi_));
+  SetIcons();
   CreateControls();
   ACCEL help = {FVIRTKEY, VK_F1, static_cast<WORD>(CommandControlId(CommandId::Help))};
   accelerators_ = CreateAcceleratorTableA(&help, 1);
@@ -268,11 +333,6 @@ void Win32MainWindow::BuildToolbar() {
       0, 0, 0, Scale(kToolBar1Height), window_, reinterpret_cast<HMENU>(kToolbarId), instance_,
       nullptr);
   SendMessageA(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  SendMessageA(toolbar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  const int imageSize = Scale(kToolImageSize);
-  images_ = LoadToolbarImages(instance_, imageSize, 4);
-  SendMessageA(toolbar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(imageSize, imageSize));
-  SendMessageA(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
 
   std::vector<TBBUTTON> buttons;
   std::vector<std::string> captions;
@@ -293,15 +353,66 @@ void Win32MainWindow::BuildToolbar() {
     buttons.push_back(button);
   }
   SendMessageA(toolbar_, TB_ADDBUTTONSA, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+  SizeToolbar();
+}
+
+void Win32MainWindow::SizeToolbar() {
+  SendMessageA(toolbar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  const int imageSize = Scale(kToolImageSize);
+  HIMAGELIST images = LoadToolbarImages(instance_, imageSize, 4);
+  SendMessageA(toolbar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(imageSize, imageSize));
+  SendMessageA(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  if (images_ != nullptr) ImageList_Destroy(images_);
+  images_ = images;
+
+  // A separator's width lives in its image index.
+  const int count = static_cast<int>(SendMessageA(toolbar_, TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    TBBUTTON button = {};
+    if (!SendMessageA(toolbar_, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button)) ||
+        !(button.fsStyle & BTNS_SEP))
+      continue;
+    TBBUTTONINFOA info = {};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_BYINDEX | TBIF_IMAGE | TBIF_SIZE;
+    info.iImage = Scale(kToolSeparatorWidth);
+    info.cx = static_cast<WORD>(Scale(kToolSeparatorWidth));
+    SendMessageA(toolbar_, TB_SETBUTTONINFOA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info));
+  }
   const int width = Scale(kToolButtonWidth);
   SendMessageA(toolbar_, TB_SETBUTTONWIDTH, 0, MAKELPARAM(width, width));
   SendMessageA(toolbar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(width, Scale(kToolButtonHeight)));
 }
 
+void Win32MainWindow::SetIcons() {
+  HICON big = LoadProgramIcon(instance_, SystemMetricForDpi(SM_CXICON, static_cast<UINT>(dpi_)));
+  HICON little = LoadProgramIcon(instance_, SystemMetricForDpi(SM_CXSMICON, static_cast<UINT>(dpi_)));
+  SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
+  for (HICON icon : {bigIcon_, smallIcon_})
+    if (icon != nullptr) DestroyIcon(icon);
+  bigIcon_ = big;
+  smallIcon_ = little;
+}
+
+void Win32MainWindow::DpiChanged(int dpi, LPARAM suggested) {
+  dpi_ = dpi;
+  HFONT old = font_;
+  font_ = CreateUiFont(static_cast<UINT>(dpi_));
+  for (HWND control : {label1_, edit1_, memo1_.Handle()})
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  SizeToolbar();
+  SetIcons();
+  if (old != nullptr) DeleteObject(old);
+  MoveToSuggestedRect(window_, suggested);
+  LayOut();
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
 void Win32MainWindow::CreateControls() {
   BuildToolbar();
 
-  label1_ = CreateWindowExA(0, "STATIC", kLabel1Caption, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+  label1_ = CreateWindowExA(0, "STATIC", kLabel1Caption, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                             0, 0, 0, 0, window_, nullptr, instance_, nullptr);
   edit1_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0, 0,
@@ -338,12 +449,19 @@ void Win32MainWindow::LayOut() {
   HGDIOBJ old = SelectObject(dc, font_);
   SIZE label = {};
   GetTextExtentPoint32A(dc, kLabel1Caption, static_cast<int>(std::strlen(kLabel1Caption)), &label);
+  TEXTMETRICA metrics = {};
+  GetTextMetricsA(dc, &metrics);
   SelectObject(dc, old);
   ReleaseDC(label1_, dc);
-  SetWindowPos(label1_, nullptr, Scale(kLabel1Left), panel1Top + Scale(kLabel1Top), label.cx,
+  // Hinted text can draw a few pixels wider than it measures (Wine's does at
+  // 125 %): a character's width to spare.
+  const int labelWidth = static_cast<int>(label.cx + metrics.tmAveCharWidth);
+  SetWindowPos(label1_, nullptr, Scale(kLabel1Left), panel1Top + Scale(kLabel1Top), labelWidth,
                label.cy, SWP_NOZORDER);
 
-  const int edit1Left = Scale(kEdit1Bounds.left);
+  // Scaled text is not always as wide as scaled pixels: the label keeps its
+  // whole caption and Edit1 moves right when it must.
+  const int edit1Left = std::max(Scale(kEdit1Bounds.left), Scale(kLabel1Left) + labelWidth + Scale(2));
   form_.FormResize(width, edit1Left);
   SetWindowPos(edit1_, nullptr, edit1Left, panel1Top + Scale(kEdit1Bounds.top),
                std::max(0, form_.Edit1Width), Scale(kEdit1Bounds.height), SWP_NOZORDER);
@@ -501,6 +619,9 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_DPICHANGED:
+      DpiChanged(static_cast<int>(DpiFromMessage(wParam)), lParam);
+      return 0;
     case WM_DROPFILES:
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
@@ -632,7 +753,7 @@ void Win32MainWindow::ShowHelp(const std::string& helpFile, int context) {
     return;
   }
   // The window's own file, or the application's when the window has none.
-  ShowWinHelp(window_, helpFile.empty() ? application_.helpFile : helpFile, context);
+  OpenHelp(window_, helpFile.empty() ? application_.helpFile : helpFile, context);
 }
 
 void Win32MainWindow::ShowAbout() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/file_list_view_win32.h"
+#include "platform/win32/list_box_order_win32.h"
 #include "platform/win32/win32_api.h"
 #include "ui/main_form.h"
 
@@ -56,6 +57,8 @@ class Win32MainWindow final : public FormView {
   Win32FileListView& Memo1() { return memo1_; }
   const Win32FileListView& Memo1() const { return memo1_; }
   HMENU Menu() const { return menu_; }
+  // The DPI the window is laid out for.
+  int Dpi() const { return dpi_; }
   // The menu and toolbar ID of a command.
   static int CommandControlId(CommandId command);
   // How often the list was brought up to date on screen; a big batch must
@@ -87,6 +90,10 @@ class Win32MainWindow final : public FormView {
   void CreateControls();
   void BuildMenu();
   void BuildToolbar();
+  // Font, glyphs and button sizes for the window's DPI.
+  void SizeToolbar();
+  void SetIcons();
+  void DpiChanged(int dpi, LPARAM suggestedRect);
   void LayOut();
   void Paint(HDC dc);
   void DropFiles(HDROP drop);
@@ -96,6 +103,8 @@ class Win32MainWindow final : public FormView {
 
   HINSTANCE instance_;
   ApplicationInfo application_;
+  // Before form_, which keeps a pointer to it.
+  Win32ListBoxOrder listBoxOrder_;
   TForm1 form_;
   TestHooks hooks_;
   Win32AboutBox* aboutBox_ = nullptr;
@@ -111,6 +120,8 @@ class Win32MainWindow final : public FormView {
   HACCEL accelerators_ = nullptr;
   HFONT font_ = nullptr;
   HIMAGELIST images_ = nullptr;
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
   int dpi_ = 96;
 
   int handlerDepth_ = 0;

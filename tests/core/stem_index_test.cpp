@@ -52,6 +52,20 @@ TEST(StemIndex, Table) {
   }
 }
 
+// Whole names byte for byte, as news of a change is checked against.
+TEST(StemIndex, HoldsWholeNamesExactly) {
+  StemIndex index;
+  index.Add("Pic1.JPG");
+  index.Add("a.b.jpg");
+  const std::pair<const char*, bool> rows[] = {
+      {"Pic1.JPG", true}, {"pic1.jpg", false}, {"Pic1", false}, {"a.b.jpg", true}, {"a.b", false}};
+  for (const auto& [name, held] : rows) EXPECT_EQ(index.HasName(name), held) << name;
+  index.Remove("Pic1.JPG");
+  EXPECT_FALSE(index.HasName("Pic1.JPG"));
+  EXPECT_FALSE(index.Contains("pic1"));
+  EXPECT_TRUE(index.HasName("a.b.jpg"));
+}
+
 TEST(StemIndex, KeepsEverythingAsItGrowsAndNamesMove) {
   // What a batch does to a large folder: every camera name leaves, every
   // numbered name arrives, far past the table's first size.

@@ -61,18 +61,18 @@ bool FakeFileSystem::StemExists(const std::string& stem) {
   return false;
 }
 
-bool FakeFileSystem::Move(const std::string& from, const std::string& to) {
+MoveResult FakeFileSystem::Move(const std::string& from, const std::string& to) {
   auto source = entries_.find(from);
-  if (source == entries_.end() || entries_.count(to) != 0) return false;
+  if (source == entries_.end() || entries_.count(to) != 0) return MoveResult::Failed;
   const std::string targetDirectory = DirectoryOf(to);
   if (!targetDirectory.empty()) {
     auto dir = entries_.find(targetDirectory);
-    if (dir == entries_.end() || !dir->second.directory) return false;
+    if (dir == entries_.end() || !dir->second.directory) return MoveResult::Failed;
   }
   entries_[to] = source->second;
   entries_.erase(from);
   ++moves;
-  return true;
+  return MoveResult::Moved;
 }
 
 }  // namespace tavorin::testing

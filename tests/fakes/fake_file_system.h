@@ -24,7 +24,7 @@ class FakeFileSystem : public FileSystem {
 
   bool FileExists(const std::string& path) override;
   bool StemExists(const std::string& stem) override;
-  bool Move(const std::string& from, const std::string& to) override;
+  MoveResult Move(const std::string& from, const std::string& to) override;
 
   int moves = 0;
 

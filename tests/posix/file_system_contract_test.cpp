@@ -46,11 +46,11 @@ TYPED_TEST(FileSystemContract, MoveNeverReplaces) {
   this->box.MakeFile("a.txt", "a");
   this->box.MakeFile("b.txt", "b");
   FileSystem& fs = this->box.Fs();
-  EXPECT_FALSE(fs.Move(this->box.Path("a.txt"), this->box.Path("b.txt")));
+  EXPECT_EQ(fs.Move(this->box.Path("a.txt"), this->box.Path("b.txt")), MoveResult::Failed);
   EXPECT_EQ(this->box.Read("a.txt"), "a");
   EXPECT_EQ(this->box.Read("b.txt"), "b");
-  EXPECT_FALSE(fs.Move(this->box.Path("missing"), this->box.Path("c.txt")));
-  EXPECT_TRUE(fs.Move(this->box.Path("a.txt"), this->box.Path("c.txt")));
+  EXPECT_EQ(fs.Move(this->box.Path("missing"), this->box.Path("c.txt")), MoveResult::Failed);
+  EXPECT_EQ(fs.Move(this->box.Path("a.txt"), this->box.Path("c.txt")), MoveResult::Moved);
   EXPECT_EQ(this->box.Files(""), (std::vector<std::string>{"b.txt", "c.txt"}));
   EXPECT_EQ(this->box.Read("c.txt"), "a");
 }
@@ -62,10 +62,10 @@ TYPED_TEST(FileSystemContract, ProbeFollowsMovesWithinABatch) {
   fs.BeginBatch();
   EXPECT_FALSE(fs.StemExists(this->box.Path("pic1")));
   EXPECT_TRUE(fs.StemExists(this->box.Path("sub/a")));
-  ASSERT_TRUE(fs.Move(this->box.Path("sub/a.jpg"), this->box.Path("pic1.JPG")));
+  ASSERT_EQ(fs.Move(this->box.Path("sub/a.jpg"), this->box.Path("pic1.JPG")), MoveResult::Moved);
   EXPECT_TRUE(fs.StemExists(this->box.Path("pic1")));
   EXPECT_FALSE(fs.StemExists(this->box.Path("sub/a")));
-  ASSERT_TRUE(fs.Move(this->box.Path("pic1.JPG"), this->box.Path("pic2.JPG")));
+  ASSERT_EQ(fs.Move(this->box.Path("pic1.JPG"), this->box.Path("pic2.JPG")), MoveResult::Moved);
   EXPECT_FALSE(fs.StemExists(this->box.Path("pic1")));
   fs.EndBatch();
 }

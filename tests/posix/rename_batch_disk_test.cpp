@@ -90,16 +90,5 @@ TEST(RenameBatchOnDisk, FileVanishingMidBatchIsAsked) {
   EXPECT_EQ(box.Read("n02.txt"), "c");
 }
 
-TEST(PosixFileSystem, LinkFallbackNeverReplacesEither) {
-  DiskSandbox box;
-  box.MakeFile("a.txt", "a");
-  box.MakeFile("b.txt", "b");
-  box.Posix().SetNoReplaceUnsupportedForTesting(true);
-  EXPECT_FALSE(box.Fs().Move(box.Path("a.txt"), box.Path("b.txt")));
-  EXPECT_EQ(box.Read("b.txt"), "b");
-  EXPECT_TRUE(box.Fs().Move(box.Path("a.txt"), box.Path("c.txt")));
-  EXPECT_EQ(box.Files(""), (Names{"b.txt", "c.txt"}));
-}
-
 }  // namespace
 }  // namespace tavorin::testing

@@ -77,6 +77,22 @@ TEST_F(FileListViewTest, ScrollRangeFollowsTheListAndChangedLinesComeIntoView) {
   EXPECT_FALSE(view.HasPendingChanges());
 }
 
+TEST_F(FileListViewTest, AMovedLineTakesItsSelectionAlong) {
+  list.Assign({"/p/a", "/p/b", "/p/c", "/p/d"});
+  view.Flush();
+  view.setCurrentIndex(view.model()->index(1, 0));  // "/p/b", selected
+  list.Move(1, 3);
+  view.Flush();
+  QStringList rows;
+  for (int i = 0; i < view.model()->rowCount(); ++i) rows << view.model()->index(i, 0).data().toString();
+  EXPECT_EQ(rows, QStringList({"/p/a", "/p/c", "/p/d", "/p/b"}));
+  EXPECT_EQ(view.SelectedText(), "/p/b");
+  list.Move(3, 0);
+  view.Flush();
+  EXPECT_EQ(view.model()->index(0, 0).data().toString(), "/p/b");
+  EXPECT_EQ(view.SelectedText(), "/p/b");
+}
+
 TEST_F(FileListViewTest, LongLinesScrollSidewaysAndAreNeverCutShort) {
   list.Assign({"/p/a"});
   view.Flush();

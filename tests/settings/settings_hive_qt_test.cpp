@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -118,24 +119,65 @@ TEST(QtSettingsHive, AwkwardTextComesBackByteForByte) {
 }
 
 // A file QSettings cannot parse would be saved with only the part it
-// understood; it is left alone instead, and the window still closes.
-TEST(QtSettingsHive, UnparsableFileIsNotRewritten) {
+// understood. At start-up it is moved aside instead, the user is told where
+// it went, and the options save again.
+TEST(QtSettingsHive, UnparsableFileIsSetAsideAtStartUp) {
+  struct Row {
+    const char* name;
+    std::string content;
+  } rows[] = {
+      {"a line that is not a setting",
+       "[Tavorin]\nCodeNumber=4\nthis line is not a setting\n[Notes]\nKept=yes\n"},
+      {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)},
+      {"cut off in a group name", "[Tavorin]\nCodeNumber=4\n[Tav"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Tavorin.conf"));
+    Spill(file, row.content);
+    QtSettingsHive hive(file);
+
+    FakeView view;
+    FakeWorkspace workspace("/home/ann");
+    FakeFileSystem fileSystem;
+    TForm1 form(view, workspace, fileSystem, hive, '/');
+    form.FormCreate();
+    const QStringList aside =
+        QDir(dir.path()).entryList({QStringLiteral("Tavorin.conf.damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    const std::string asidePath = QFile::encodeName(dir.filePath(aside[0])).toStdString();
+    EXPECT_EQ(view.errors, std::vector<std::string>{
+                               "The settings file \"" + QFile::encodeName(file).toStdString() +
+                               "\" cannot be read. It was moved aside to \"" + asidePath +
+                               "\", and Tavorin starts with its default options."});
+    EXPECT_EQ(Slurp(dir.filePath(aside[0])), row.content);
+    EXPECT_TRUE(form.N0102031.checked) << "the default width";
+
+    view.errors.clear();
+    EXPECT_TRUE(form.FormCloseQuery());
+    EXPECT_EQ(view.errors, std::vector<std::string>{});
+    QtSettingsHive next(file);
+    EXPECT_EQ(ReadOptions(next).errors, std::vector<std::string>{});
+  }
+}
+
+// A save killed between linking and removing its spare name leaves that
+// name behind; the next save of another process removes it.
+TEST(QtSettingsHive, LeftoversOfAKilledSaveGoAtTheNextSave) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("Tavorin.conf"));
-  const std::string before =
-      "[Tavorin]\nCodeNumber=4\nthis line is not a setting\n[Notes]\nKept=yes\n";
-  Spill(file, before);
+  Spill(file, "[Tavorin]\nCodeNumber=4\n");
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const QString stray = file + QStringLiteral(".previous-%1-1").arg(gone);
+  const QString running = file + QStringLiteral(".previous-%1-1").arg(::getppid());
+  for (const QString& name : {stray, running}) Spill(name, "[Tavorin]\n");
   QtSettingsHive hive(file);
-  EXPECT_EQ(ReadOptions(hive).options.width, 4);
-
-  FakeView view;
-  FakeWorkspace workspace("/home/ann");
-  FakeFileSystem fileSystem;
-  TForm1 form(view, workspace, fileSystem, hive, '/');
-  form.FormCreate();
-  EXPECT_TRUE(form.FormCloseQuery());
-  EXPECT_EQ(view.errors, std::vector<std::string>{"Failed to set data for 'LastDir'"});
-  EXPECT_EQ(Slurp(file), before);
+  WriteOptions(hive, StoredOptions{});
+  EXPECT_FALSE(QFile::exists(stray));
+  EXPECT_TRUE(QFile::exists(running)) << "its process may still need it";
 }
 
 // Limits the size of any file this process writes, as a disk with little

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/core/rename_batch_cases.h"
 #include "tests/core/stem_probe_cases.h"
+#include "platform/win32/file_system_win32.h"
 #include "tests/win32/win32_sandbox.h"
 
 namespace tavorin::testing {
@@ -65,16 +67,66 @@ TEST(Win32FileSystem, ProbeFollowsMovesWithinABatchHoweverTheFolderIsSpelled) {
   fs.BeginBatch();
   EXPECT_FALSE(fs.StemExists(box.Path("pic1")));
   EXPECT_TRUE(fs.StemExists(box.Path("sub/a")));
-  ASSERT_TRUE(fs.Move(box.Root() + "\\SUB\\A.JPG", slashed + "/pic1.JPG"));
+  ASSERT_EQ(fs.Move(box.Root() + "\\SUB\\A.JPG", slashed + "/pic1.JPG"), MoveResult::Moved);
   EXPECT_TRUE(fs.StemExists(box.Path("pic1")));
   EXPECT_TRUE(fs.StemExists(box.Root() + "\\sub\\..\\pic1"));
   EXPECT_TRUE(fs.StemExists("pic1")) << "relative to the current folder";
   EXPECT_FALSE(fs.StemExists(box.Path("sub/a")));
-  ASSERT_TRUE(fs.Move("pic1.JPG", box.Path("pic2.JPG")));
+  ASSERT_EQ(fs.Move("pic1.JPG", box.Path("pic2.JPG")), MoveResult::Moved);
   EXPECT_FALSE(fs.StemExists(slashed + "/PIC1"));
   EXPECT_TRUE(fs.StemExists(slashed + "/PIC2"));
-  EXPECT_FALSE(fs.Move(box.Path("pic1.JPG"), box.Path("pic3.JPG"))) << "gone already";
+  EXPECT_EQ(fs.Move(box.Path("pic1.JPG"), box.Path("pic3.JPG")), MoveResult::Failed) << "gone already";
   EXPECT_FALSE(fs.StemExists(box.Path("pic3")));
+  fs.EndBatch();
+}
+
+// Another program changes the folder while the batch runs; once the system
+// has told of it, every probe answers as a fresh search of the folder would.
+TEST(Win32FileSystem, ProbeSeesWhatOthersDoDuringABatch) {
+  Win32Sandbox box;
+  box.MakeFile("a.jpg", "a");
+  box.MakeFile("b.jpg", "b");
+  box.MakeFile("gone4.txt", "outsider");
+  box.MakeFile("Case5.txt", "outsider");
+  Win32FileSystem& fs = box.Win32Fs();
+  Win32FileSystem fresh;  // outside any batch: searches every time
+  InterposingFileSystem interposed(fs);
+  interposed.beforeMove = [&](const std::string& from, const std::string&) {
+    if (from != box.Path("a.jpg")) return;
+    box.MakeFile("pic2.png", "outsider");  // appears while the batch is at pic1
+    ASSERT_TRUE(fs.AwaitNewsForTesting(5000));
+  };
+  FileList list;
+  list.Assign({box.Path("a.jpg"), box.Path("b.jpg")});
+  ScriptedPrompter prompter;
+  RenameOptions options;
+  options.separator = '\\';
+  options.width = 1;
+  RenameAll(list, interposed, prompter, "pic", 1, options);
+  EXPECT_EQ(Relative(box, list), (Names{"pic1.jpg", "pic3.jpg"}));
+  EXPECT_EQ(box.Read("pic2.png"), "outsider");
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    const char* stem;
+  };
+  const Step steps[] = {
+      {"an outsider deleted", [&] { box.RemoveFile("gone4.txt"); }, "gone4"},
+      {"renamed to another case", [&] {
+         MoveFileA(box.Path("Case5.txt").c_str(), box.Path("case5.txt").c_str());
+       }, "case5"},
+      {"then deleted", [&] { box.RemoveFile("case5.txt"); }, "CASE5"},
+      {"created", [&] { box.MakeFile("new6", "x"); }, "new6"},
+  };
+  fs.BeginBatch();
+  EXPECT_TRUE(fs.StemExists(box.Path("gone4")));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    fs.AwaitNewsForTesting(5000);
+    EXPECT_EQ(fs.StemExists(box.Path(step.stem)), fresh.StemExists(box.Path(step.stem)));
+  }
   fs.EndBatch();
 }
 
@@ -84,12 +136,12 @@ TEST(Win32FileSystem, MoveNeverReplaces) {
   box.MakeFile("b.txt", "b");
   box.MakeDirectory("sub");
   FileSystem& fs = box.Fs();
-  EXPECT_FALSE(fs.Move(box.Path("a.txt"), box.Path("b.txt")));
-  EXPECT_FALSE(fs.Move(box.Path("a.txt"), box.Path("B.TXT"))) << "not even under another case";
+  EXPECT_EQ(fs.Move(box.Path("a.txt"), box.Path("b.txt")), MoveResult::Failed);
+  EXPECT_EQ(fs.Move(box.Path("a.txt"), box.Path("B.TXT")), MoveResult::Failed) << "not even under another case";
   EXPECT_EQ(box.Read("a.txt"), "a");
   EXPECT_EQ(box.Read("b.txt"), "b");
-  EXPECT_FALSE(fs.Move(box.Path("missing"), box.Path("c.txt")));
-  EXPECT_TRUE(fs.Move(box.Path("a.txt"), box.Path("sub/c.txt")));
+  EXPECT_EQ(fs.Move(box.Path("missing"), box.Path("c.txt")), MoveResult::Failed);
+  EXPECT_EQ(fs.Move(box.Path("a.txt"), box.Path("sub/c.txt")), MoveResult::Moved);
   EXPECT_EQ(box.Files(""), (std::vector<std::string>{"b.txt"}));
   EXPECT_EQ(box.Read("sub/c.txt"), "a");
 }

@@ -326,7 +326,9 @@ TEST_F(MainWindow, ABigBatchRewritesTheListOnlyNowAndThen) {
    public:
     bool FileExists(const std::string&) override { return true; }
     bool StemExists(const std::string&) override { return false; }
-    bool Move(const std::string&, const std::string&) override { return true; }
+    MoveResult Move(const std::string&, const std::string&) override {
+    return MoveResult::Moved;
+  }
   } files;
   ScriptedPrompter prompter;
   Win32MainWindow::TestHooks hooks;

@@ -68,6 +68,7 @@ class Win32Sandbox : public Sandbox {
     return content;
   }
   FileSystem& Fs() override { return fs_; }
+  Win32FileSystem& Win32Fs() { return fs_; }
 
  private:
   static void RemoveTree(const std::string& dir) {

@@ -1,0 +1,362 @@
+// The Linux file system where the world does not hold still or lacks
+// features: other processes changing the folder during a batch, file
+// systems without RENAME_NOREPLACE or hard links, moves that fail half way,
+// paths longer than PATH_MAX.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/file_list.h"
+#include "core/rename_batch.h"
+#include "core/sequence_numbers.h"
+#include "tests/core/rename_batch_cases.h"
+#include "tests/posix/disk_sandbox.h"
+
+namespace tavorin::testing {
+namespace {
+
+RenameOptions PosixOptions(int width = 1) {
+  RenameOptions options;
+  options.separator = '/';
+  options.width = width;
+  return options;
+}
+
+// --- Other processes changing the folder --------------------------------
+
+// Asks every question twice: of the file system under test, and of a folder
+// read from scratch at that moment, and remembers where they disagreed.
+class FreshReadChecker : public FileSystem {
+ public:
+  explicit FreshReadChecker(FileSystem& inner) : inner_(inner) {}
+  std::function<void()> beforeQuestion;
+  std::vector<std::string> disagreements;
+  int questions = 0;
+
+  void BeginBatch() override { inner_.BeginBatch(); }
+  void EndBatch() override { inner_.EndBatch(); }
+  bool FileExists(const std::string& path) override {
+    if (beforeQuestion) beforeQuestion();
+    const bool answer = inner_.FileExists(path);
+    if (answer != fresh_.FileExists(path)) disagreements.push_back("exists " + path);
+    ++questions;
+    return answer;
+  }
+  bool StemExists(const std::string& stem) override {
+    if (beforeQuestion) beforeQuestion();
+    const bool answer = inner_.StemExists(stem);
+    if (answer != fresh_.StemExists(stem)) disagreements.push_back("stem " + stem);
+    ++questions;
+    return answer;
+  }
+  MoveResult Move(const std::string& from, const std::string& to) override {
+    return inner_.Move(from, to);
+  }
+
+ private:
+  FileSystem& inner_;
+  PosixFileSystem fresh_;  // outside any batch: reads the folder every time
+};
+
+TEST(PosixFileSystemNews, AFileCreatedDuringTheBatchTakesItsNumber) {
+  DiskSandbox box;
+  box.MakeFile("a.jpg", "a");
+  box.MakeFile("b.jpg", "b");
+  box.MakeFile("gone7.txt", "outsider");
+  InterposingFileSystem fs(box.Fs());
+  fs.beforeMove = [&](const std::string& from, const std::string&) {
+    if (from != box.Path("a.jpg")) return;
+    box.MakeFile("pic2.png", "outsider");  // appears while the batch is at pic1
+    box.RemoveFile("gone7.txt");
+  };
+  FileList list;
+  list.Assign({box.Path("a.jpg"), box.Path("b.jpg")});
+  ScriptedPrompter prompter;
+  RenameAll(list, fs, prompter, "pic", 1, PosixOptions());
+  EXPECT_EQ(Relative(box, list), (Names{"pic1.jpg", "pic3.jpg"}));
+  EXPECT_EQ(box.Read("pic2.png"), "outsider");
+
+  // A name freed by an outsider in the middle of a batch is free again.
+  box.MakeFile("gone1.txt", "outsider");
+  PosixFileSystem& posix = box.Posix();
+  posix.BeginBatch();
+  EXPECT_TRUE(posix.StemExists(box.Path("gone1")));
+  box.RemoveFile("gone1.txt");
+  EXPECT_FALSE(posix.StemExists(box.Path("gone1")));
+  EXPECT_FALSE(posix.FileExists(box.Path("gone1.txt")));
+  posix.EndBatch();
+}
+
+// A second process creates, deletes and renames names of the series in the
+// folder between the batch's steps; every answer the batch gets must be the
+// one a fresh read of the folder gives at that moment.
+TEST(PosixFileSystemNews, EveryAnswerMatchesAFreshReadWhileAnotherProcessWorks) {
+  DiskSandbox box;
+  constexpr int kFiles = 400;
+  std::vector<std::string> paths;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "src" + std::to_string(i) + (i % 3 ? ".jpg" : ".png");
+    box.MakeFile(name, name);
+    paths.push_back(box.Path(name));
+  }
+
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(::pipe(toChild), 0);
+  ASSERT_EQ(::pipe(fromChild), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(toChild[1]);
+    ::close(fromChild[0]);
+    std::mt19937 random(20261216);
+    const char* extensions[] = {".png", ".txt", "", ".JPG", ".tar.gz"};
+    // It creates names of the series, and deletes or renames only what it
+    // created itself: the batch's files are not its to touch.
+    std::vector<std::string> mine;
+    char step;
+    while (::read(toChild[0], &step, 1) == 1) {
+      for (int k = 0; k < 2; ++k) {
+        if (mine.empty() || random() % 2 == 0) {
+          const std::string stem = box.Path("pic" + std::to_string(random() % (kFiles + 60)));
+          const std::string path = stem + extensions[random() % 5];
+          const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+          if (fd < 0) continue;
+          ::close(fd);
+          mine.push_back(path);
+          continue;
+        }
+        const std::size_t pick = random() % mine.size();
+        if (random() % 2 == 0) {
+          ::unlink(mine[pick].c_str());
+          mine.erase(mine.begin() + static_cast<long>(pick));
+        } else {
+          const std::string renamed = mine[pick] + ".old";
+          if (::renameat2(AT_FDCWD, mine[pick].c_str(), AT_FDCWD, renamed.c_str(),
+                          RENAME_NOREPLACE) == 0)
+            mine[pick] = renamed;
+        }
+      }
+      if (::write(fromChild[1], &step, 1) != 1) break;
+    }
+    ::_exit(0);
+  }
+  ::close(toChild[0]);
+  ::close(fromChild[1]);
+
+  FreshReadChecker checker(box.Fs());
+  checker.beforeQuestion = [&] {
+    char step = 's';
+    ASSERT_EQ(::write(toChild[1], &step, 1), 1);
+    ASSERT_EQ(::read(fromChild[0], &step, 1), 1);
+  };
+  FileList list;
+  list.Assign(paths);
+  ScriptedPrompter prompter;
+  RenameAll(list, checker, prompter, "pic", 1, PosixOptions());
+  ::close(toChild[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(fromChild[0]);
+
+  EXPECT_GT(checker.questions, 2 * kFiles - 1);
+  EXPECT_EQ(checker.disagreements, std::vector<std::string>{});
+  // Nothing of the other process was replaced: each listed file still holds
+  // its own content under its new name.
+  std::set<std::string> contents;
+  for (const std::string& entry : list.Entries()) {
+    std::FILE* file = std::fopen(entry.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << entry;
+    char buffer[64] = {};
+    contents.insert(std::string(buffer, std::fread(buffer, 1, sizeof buffer, file)));
+    std::fclose(file);
+  }
+  EXPECT_EQ(contents.size(), list.Count());
+  EXPECT_EQ(contents.count(""), 0u);
+}
+
+// --- Moves on file systems that lack features ---------------------------
+
+int g_unlinkFailsFor = 0;  // 1: the first name asked for only; 2: every name
+int g_unlinkCalls = 0;
+
+int NoReplaceRefused(int, const char*, int, const char*) {
+  errno = EINVAL;
+  return -1;
+}
+int LinksRefused(int, const char*, int, const char*) {
+  errno = EPERM;
+  return -1;
+}
+int UnlinkThatFails(int dir, const char* name) {
+  if (g_unlinkFailsFor == 2 || (g_unlinkFailsFor == 1 && g_unlinkCalls++ == 0)) {
+    errno = EACCES;
+    return -1;
+  }
+  return ::unlinkat(dir, name, 0);
+}
+int RenameOverRefused(int, const char*, int, const char*) {
+  errno = EIO;
+  return -1;
+}
+
+struct MoveWayCase {
+  const char* name;
+  PosixFileSystem::MoveCalls calls;
+  const char* to;
+  MoveResult expected;
+  Names files;  // in the folder afterwards
+};
+
+TEST(PosixFileSystemMove, EachWayNeverReplacesAndNeverLeavesASecondName) {
+  PosixFileSystem::MoveCalls system = PosixFileSystem::SystemMoveCalls();
+  auto noFlag = system;
+  noFlag.renameNoReplace = NoReplaceRefused;
+  auto noLinks = noFlag;
+  noLinks.link = LinksRefused;
+  auto claimRenameFails = noLinks;
+  claimRenameFails.renameOver = RenameOverRefused;
+
+  const MoveWayCase cases[] = {
+      {"rename, free name", system, "c.txt", MoveResult::Moved, {"b.txt", "c.txt"}},
+      {"rename, taken name", system, "b.txt", MoveResult::Failed, {"a.txt", "b.txt"}},
+      {"link, free name", noFlag, "c.txt", MoveResult::Moved, {"b.txt", "c.txt"}},
+      {"link, taken name", noFlag, "b.txt", MoveResult::Failed, {"a.txt", "b.txt"}},
+      {"claim, free name", noLinks, "c.txt", MoveResult::Moved, {"b.txt", "c.txt"}},
+      {"claim, taken name", noLinks, "b.txt", MoveResult::Failed, {"a.txt", "b.txt"}},
+      {"claim, rename fails: claim taken back", claimRenameFails, "c.txt", MoveResult::Failed,
+       {"a.txt", "b.txt"}},
+  };
+  for (const MoveWayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiskSandbox box;
+    box.MakeFile("a.txt", "a");
+    box.MakeFile("b.txt", "b");
+    box.Posix().SetMoveCallsForTesting(c.calls);
+    EXPECT_EQ(box.Fs().Move(box.Path("a.txt"), box.Path(c.to)), c.expected);
+    EXPECT_EQ(box.Files(""), c.files);
+    EXPECT_EQ(box.Read("b.txt"), "b");
+  }
+}
+
+TEST(PosixFileSystemMove, ALinkThatCannotBeTakenBackIsToldWithBothNames) {
+  struct Case {
+    const char* name;
+    int unlinkFailsFor;
+    MoveResult expected;
+    Names files;
+    std::size_t boxes;
+  };
+  const Case cases[] = {
+      {"old name stays, new one taken back", 1, MoveResult::Failed, {"a.txt", "b.txt"}, 1},
+      {"neither can be removed", 2, MoveResult::LeftUnderBothNames,
+       {"a.txt", "b.txt", "pic1.txt"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_unlinkFailsFor = c.unlinkFailsFor;
+    g_unlinkCalls = 0;
+    DiskSandbox box;
+    box.MakeFile("a.txt", "a");
+    box.MakeFile("b.txt", "b");
+    auto calls = PosixFileSystem::SystemMoveCalls();
+    calls.renameNoReplace = NoReplaceRefused;
+    calls.unlink = UnlinkThatFails;
+    box.Posix().SetMoveCallsForTesting(calls);
+    FileList list;
+    list.Assign({box.Path("a.txt")});
+    ScriptedPrompter prompter;
+    RenameAll(list, box.Fs(), prompter, "pic", 1, PosixOptions());
+    EXPECT_EQ(box.Files(""), c.files);
+    EXPECT_EQ(Relative(box, list), Names{"a.txt"});
+    ASSERT_EQ(prompter.Shown().size(), c.boxes);
+    EXPECT_EQ(prompter.Shown()[0].text,
+              "Error renaming  \"" + box.Path("a.txt") + "\" to \"" + box.Path("pic1.txt") + "\"");
+    if (c.boxes == 2) {
+      EXPECT_EQ(prompter.Shown()[1].title, "Error");
+      EXPECT_EQ(prompter.Shown()[1].text, BothNamesText(box.Path("a.txt"), box.Path("pic1.txt")));
+    }
+  }
+  g_unlinkFailsFor = 0;
+}
+
+// A vfat image mounted through FUSE refuses RENAME_NOREPLACE and hard links
+// for real. Needs root, /dev/fuse, fusefat and mkfs.vfat.
+TEST(PosixFileSystemMove, BatchOnFuseVfat) {
+  if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0 ||
+      std::system("command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null") != 0)
+    GTEST_SKIP() << "no FUSE vfat here (needs root, /dev/fuse, fusefat, mkfs.vfat)";
+  DiskSandbox box;
+  const std::string image = box.Path("card.img");
+  const std::string mount = box.Path("card");
+  box.MakeDirectory("card");
+  const std::string make = "dd if=/dev/zero of='" + image +
+                           "' bs=1M count=8 status=none && mkfs.vfat -n CARD '" + image +
+                           "' >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  if (std::system(("fusefat -o rw+ '" + image + "' '" + mount + "'").c_str()) != 0)
+    GTEST_SKIP() << "fusefat could not mount here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() {
+      std::system(("fusermount -u '" + at + "' 2>/dev/null || umount '" + at + "'").c_str());
+    }
+  } unmount{mount};
+
+  for (const char* name : {"card/b.jpg", "card/a.jpg", "card/pic2.txt"}) box.MakeFile(name, name);
+  FileList list;
+  list.Assign({box.Path("card/a.jpg"), box.Path("card/b.jpg")});
+  ScriptedPrompter prompter;
+  RenameAll(list, box.Fs(), prompter, "pic", 1, PosixOptions());
+  EXPECT_EQ(prompter.Shown().size(), 0u);
+  EXPECT_EQ(Relative(box, list), (Names{"card/pic1.jpg", "card/pic3.jpg"}));
+  EXPECT_EQ(box.Read("card/pic1.jpg"), "card/a.jpg");
+  EXPECT_EQ(box.Read("card/pic2.txt"), "card/pic2.txt");
+  EXPECT_EQ(box.Read("card/pic3.jpg"), "card/b.jpg");
+}
+
+// --- Paths past PATH_MAX -------------------------------------------------
+
+TEST(PosixFileSystemPaths, ABatchWorksInAFolderDeeperThanPathMax) {
+  DiskSandbox box;
+  int dir = ::open(box.Root().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  std::string path = box.Root();
+  const std::string piece(200, 'd');
+  while (path.size() <= PATH_MAX + 200) {
+    ASSERT_EQ(::mkdirat(dir, piece.c_str(), 0755), 0);
+    const int next = ::openat(dir, piece.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(dir);
+    ASSERT_GE(next, 0);
+    dir = next;
+    path += "/" + piece;
+  }
+  for (const char* name : {"b.jpg", "a.jpg", "pic2.txt"}) {
+    const int fd = ::openat(dir, name, O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  FileList list;
+  list.Assign({path + "/a.jpg", path + "/b.jpg"});
+  ScriptedPrompter prompter;
+  RenameAll(list, box.Fs(), prompter, "pic", 1, PosixOptions());
+  EXPECT_EQ(prompter.Shown().size(), 0u);
+  EXPECT_EQ(list.Entries(), (std::vector<std::string>{path + "/pic1.jpg", path + "/pic3.jpg"}));
+  struct stat st {};
+  EXPECT_EQ(::fstatat(dir, "pic3.jpg", &st, 0), 0);
+  ::close(dir);
+  // The sandbox's own clean-up stops at PATH_MAX; rm walks by handles.
+  std::system(("rm -rf '" + box.Root() + "/" + piece + "'").c_str());
+}
+
+}  // namespace
+}  // namespace tavorin::testing
