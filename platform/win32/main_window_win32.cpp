@@ -635,9 +635,11 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                       Scale(kToolBar1Height + kBevel1Height + kPanel1Height) + listHeight};
       AdjustWindowRectEx(&minimum, static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_STYLE)),
                          menu_ != nullptr, static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_EXSTYLE)));
+      // Never more than the designed size, whatever frame this scaling has.
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      limits->ptMinTrackSize.x = minimum.right - minimum.left;
-      limits->ptMinTrackSize.y = minimum.bottom - minimum.top;
+      limits->ptMinTrackSize.x = std::min<LONG>(minimum.right - minimum.left, Scale(kForm1Bounds.width));
+      limits->ptMinTrackSize.y =
+          std::min<LONG>(minimum.bottom - minimum.top, Scale(kForm1Bounds.height));
       return 0;
     }
     case WM_MOUSEWHEEL: {
