@@ -39,6 +39,8 @@ class TAboutBox {
   // their text can be selected.
   void Panel2MouseDown() { visible_ = false; }
   void FormDeactivate() { visible_ = false; }
+  // Escape does from the keyboard what a click on the box does.
+  void Dismiss() { visible_ = false; }
   // Routes a press on `component` to Panel2MouseDown where it is wired.
   void MouseDownOn(std::string_view component);
 

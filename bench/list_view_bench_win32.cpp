@@ -26,7 +26,7 @@
 namespace tavorin::bench {
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 15;
 
 // Every file is there and every new name free: the batch renames all of
 // them, and nothing but the program's own work is timed.
@@ -162,7 +162,7 @@ int Run() {
   std::printf("batch over 100,000 files: headless %.1f ms, window showing the list %.1f ms "
               "(%d refreshes, %ld paints)\n",
               headlessBatch * 1e3, windowBatch * 1e3, batchRefreshes, batchPaints);
-  std::printf("  ratio window / headless: %.2f (target <= 1.5)\n", batchRatio);
+  std::printf("  ratio window / headless: %.2f (target <= 1.2)\n", batchRatio);
   std::printf("drop on the window: 10,000 files %.1f ms, 100,000 files %.1f ms\n", load10k * 1e3,
               load100k * 1e3);
   std::printf("  ratio 100,000 / 10,000: %.2f (target <= 12)\n", loadRatio);

@@ -1,10 +1,12 @@
 // What the window adds to the program's work: the whole batch over 100,000
 // files with the window showing the list, against the same batch with no
-// window at all, and how loading a dropped list grows from 10,000 to
+// window at all, once more with the window telling a listening screen
+// reader of its changes, and how loading a dropped list grows from 10,000 to
 // 100,000 paths. Everything runs headless on this machine, so the ratios
 // hold whatever the machine; each measurement runs in a child process of
 // its own, so no run finds memory an earlier one left behind.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -148,9 +150,13 @@ Timing Load(const std::vector<std::string>& paths, std::size_t count) {
   });
 }
 
-Timing Windowed(const std::vector<std::string>& paths, const char* commonName) {
+// With `screenReader`, as with assistive technology listening: the window
+// then also tells it of every change it shows.
+Timing Windowed(const std::vector<std::string>& paths, const char* commonName,
+                bool screenReader = false) {
   return InChildWithApplication([&] {
     Form1 form;
+    QAccessible::setActive(screenReader);
     form.window.Edit1()->setText(QString::fromLatin1(commonName));
     form.Drop(UriList(paths, paths.size()));
     if (form.window.Form().Memo1.Count() != paths.size()) std::_Exit(5);
@@ -208,8 +214,10 @@ int main() {
 
   const std::string windowedDir = MakeScratchDir("window");
   const std::string headlessDir = MakeScratchDir("headless");
+  const std::string readerDir = MakeScratchDir("reader");
   std::vector<std::string> windowedPaths = MakeRandomFiles(windowedDir, kBatchFiles, 21);
   std::vector<std::string> headlessPaths = MakeRandomFiles(headlessDir, kBatchFiles, 22);
+  std::vector<std::string> readerPaths = MakeRandomFiles(readerDir, kBatchFiles, 23);
 
   // Loading: the drop of 10,000 and of 100,000 paths, sorted on the way.
   double small = 1e9, large = 1e9;
@@ -218,20 +226,24 @@ int main() {
     large = std::min(large, Load(windowedPaths, windowedPaths.size()).seconds);
   }
 
-  // The batch, alternating the two so neither gets the warmer machine;
-  // each round renames what the round before produced.
+  // The batch, taking turns so none gets the warmer machine; each round
+  // renames what the round before produced.
   const char* names[] = {"holiday ", "trip ", "holiday "};
-  Timing windowed{1e9, 0}, headless{1e9, 0};
+  Timing windowed{1e9, 0}, headless{1e9, 0}, reader{1e9, 0};
   for (int round = 0; round < kRounds; ++round) {
     const Timing h = Headless(headlessPaths, names[round]);
     const Timing w = Windowed(windowedPaths, names[round]);
+    const Timing r = Windowed(readerPaths, names[round], true);
     headlessPaths = Renamed(headlessDir, names[round], kBatchFiles);
     windowedPaths = Renamed(windowedDir, names[round], kBatchFiles);
+    readerPaths = Renamed(readerDir, names[round], kBatchFiles);
     if (h.seconds < headless.seconds) headless = h;
     if (w.seconds < windowed.seconds) windowed = w;
+    if (r.seconds < reader.seconds) reader = r;
   }
   RemoveTree(windowedDir);
   RemoveTree(headlessDir);
+  RemoveTree(readerDir);
 
   std::printf("folder: %s, headless Qt; drops best of %d, batches best of %d\n",
               ScratchBase().c_str(), kLoadRounds, kRounds);
@@ -239,8 +251,11 @@ int main() {
               "(target <= 12x)\n",
               kSmallLoad, small, kBatchFiles, large, large / small);
   std::printf("batch, %d files: window %.3f s (%ld repaints), headless %.3f s, ratio %.2fx "
-              "(target <= 1.5x)\n",
+              "(target <= 1.2x)\n",
               kBatchFiles, windowed.seconds, windowed.paints, headless.seconds,
               windowed.seconds / headless.seconds);
+  std::printf("  with a screen reader listening: window %.3f s (%ld repaints), ratio %.2fx "
+              "(target <= 1.2x)\n",
+              reader.seconds, reader.paints, reader.seconds / headless.seconds);
   return 0;
 }

@@ -30,6 +30,14 @@ inline bool StartsWithIgnoreAsciiCase(std::string_view text,
          EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
+// The value of one hexadecimal digit of either case, or -1.
+constexpr int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Orders as the staging list does: by folded bytes, unsigned.
 inline bool LessIgnoreAsciiCase(std::string_view a, std::string_view b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();

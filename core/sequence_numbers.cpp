@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/ascii.h"
+
 namespace tavorin {
 
 std::string NumberToLetters(std::int32_t n) {
@@ -41,17 +43,6 @@ std::string FormatNumber(std::int32_t n, int width, bool letters) {
   return s;
 }
 
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::int32_t LenientStrToInt(std::string_view text, std::int32_t fallback) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -63,7 +54,7 @@ std::int32_t LenientStrToInt(std::string_view text, std::int32_t fallback) {
     if (digits < 1 || digits > 8) return fallback;
     std::uint32_t value = 0;
     for (; i < text.size(); ++i) {
-      const int h = HexValue(text[i]);
+      const int h = HexDigitValue(text[i]);
       if (h < 0) return fallback;
       value = value * 16u + static_cast<std::uint32_t>(h);
     }

@@ -19,6 +19,7 @@ test_packages=(
   wine wine64 fonts-wine xvfb xauth x11-utils x11-apps imagemagick
   fusefat fuse dosfstools
   openbox xdotool desktop-file-utils appstream dpkg-dev man-db
+  at-spi2-core python3-pyatspi dbus-daemon
 )
 
 install_packages() {
@@ -129,14 +130,12 @@ case "${1:-}" in
     "${sudo[@]}" tests/install/package_test.sh build/linux
     build asan
     ctest --preset asan -j2
-    if [[ -f platform/win32/CMakeLists.txt ]]; then
-      build win64
-      ctest --preset win64
-      build win32
-      check_win32_exe
-      cmake --build --preset win32 --target release
-      check_release_zip
-    fi
+    build win64
+    ctest --preset win64
+    build win32
+    check_win32_exe
+    cmake --build --preset win32 --target release
+    check_release_zip
     echo "All tests passed."
     ;;
   bench)

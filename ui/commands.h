@@ -1,9 +1,12 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tavorin {
+
+class TForm1;
 
 enum class CommandId {
   None,
@@ -24,16 +27,31 @@ enum class CommandId {
   Confirm,
 };
 
+// The width items' commands in order, narrowest first.
+inline constexpr int kWidthCount = 5;
+constexpr CommandId WidthCommand(int width) {
+  return static_cast<CommandId>(static_cast<int>(CommandId::Width1) + width - 1);
+}
+
+// What a view shows of a menu item that has a state of its own.
+struct MenuItemState {
+  std::string caption;
+  bool checked = false;
+  bool enabled = true;
+};
+
 struct ToolButtonSpec {
   std::string_view component;
   std::string_view caption;  // empty for a separator
   std::string_view hint;
-  int image;                 // index into the toolbar strip; -1 separator
+  int image;  // index into the toolbar strip; -1 separator
   CommandId command;
 };
 
 enum class MenuItemKind { Command, Separator, SubmenuBegin, SubmenuEnd };
 
+// One row of the main menu. A command's row is also where its handler and
+// its item state are found, so a new command is one row here.
 struct MenuItemSpec {
   std::string_view component;
   std::string_view caption;  // with its "&" mnemonic; digits-mode caption
@@ -41,6 +59,14 @@ struct MenuItemSpec {
   MenuItemKind kind = MenuItemKind::Command;
   bool checkable = false;
   std::string_view shortcut = {};  // e.g. "F1"
+  void (TForm1::*click)() = nullptr;
+  // The item's state in TForm1, for items with a check mark or a caption
+  // that changes.
+  MenuItemState TForm1::*item = nullptr;
+  // The caption in letters mode, for the items that change with it.
+  std::string_view letterCaption = {};
+  // One of a group of which exactly one is checked: drawn with a radio mark.
+  bool radio = false;
 };
 
 struct MenuSpec {
@@ -52,5 +78,7 @@ struct MenuSpec {
 std::span<const ToolButtonSpec> ToolbarButtons();
 // The main menu: File, Options, Help.
 std::span<const MenuSpec> MainMenu();
+// The menu row of a command, or nullptr for None and unknown values.
+const MenuItemSpec* FindCommand(CommandId command);
 
 }  // namespace tavorin

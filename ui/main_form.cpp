@@ -10,24 +10,6 @@
 
 namespace tavorin {
 
-namespace {
-
-struct NumberingCaptions {
-  const char* startNumber;
-  const char* widths[5];
-};
-
-constexpr NumberingCaptions kDigitCaptions = {
-    "Start renaming &From Number...",
-    {"1,2,3...", "01,02,03...", "001,002...", "0001,0002...", "00001,00002..."}};
-// "AAAAB2" is how the four-letter item has always read; stored habits
-// and screenshots in the help rely on these captions.
-constexpr NumberingCaptions kLetterCaptions = {
-    "Start renaming &From Letter...",
-    {"A,B,C...", "AA,AB,AC...", "AAA,AAB...", "AAAA,AAAB2...", "AAAAA,AAAAB..."}};
-
-}  // namespace
-
 void StagingList::SetSorted(bool sorted) {
   sorted_ = sorted;
   if (sorted_ && order_ != nullptr) {
@@ -234,17 +216,16 @@ void TForm1::Contents1Click() {
 
 void TForm1::about1Click() { view_.ShowAbout(); }
 
-void TForm1::CheckWidth(MenuItemState& item) {
-  for (MenuItemState* width : {&N1231, &N0102031, &N0010021, &N000100021, &N000011})
-    width->checked = width == &item;
+void TForm1::CheckWidth(int width) {
+  for (int w = 1; w <= kWidthCount; ++w) WidthItem(w).checked = w == width;
   Changed();
 }
 
-void TForm1::N1231Click() { CheckWidth(N1231); }
-void TForm1::N0102031Click() { CheckWidth(N0102031); }
-void TForm1::N0010021Click() { CheckWidth(N0010021); }
-void TForm1::N000100021Click() { CheckWidth(N000100021); }
-void TForm1::N000011Click() { CheckWidth(N000011); }
+void TForm1::N1231Click() { CheckWidth(1); }
+void TForm1::N0102031Click() { CheckWidth(2); }
+void TForm1::N0010021Click() { CheckWidth(3); }
+void TForm1::N000100021Click() { CheckWidth(4); }
+void TForm1::N000011Click() { CheckWidth(5); }
 
 void TForm1::Startrenamingwith1Click() {
   InputArgs args;
@@ -284,11 +265,11 @@ void TForm1::Askfor1Click() {
 }
 
 void TForm1::ChangeSubMenuForNumbering() {
-  const NumberingCaptions& captions =
-      uselettersinsteadofnumbers1.checked ? kLetterCaptions : kDigitCaptions;
-  Startrenamingwith1.caption = captions.startNumber;
-  MenuItemState* widths[] = {&N1231, &N0102031, &N0010021, &N000100021, &N000011};
-  for (int i = 0; i < 5; ++i) widths[i]->caption = captions.widths[i];
+  const bool letters = uselettersinsteadofnumbers1.checked;
+  for (const MenuSpec& menu : MainMenu())
+    for (const MenuItemSpec& entry : menu.items)
+      if (!entry.letterCaption.empty())
+        (this->*entry.item).caption = letters ? entry.letterCaption : entry.caption;
   Changed();
 }
 
@@ -301,8 +282,7 @@ void TForm1::LoadSettings() {
   if (!o.lastDir.empty()) workspace_.SetCurrentDirectory(o.lastDir);
   sortbyname1.checked = o.sortByName;
   ListBox1.SetSorted(o.sortByName);
-  MenuItemState* widths[] = {&N1231, &N0102031, &N0010021, &N000100021, &N000011};
-  widths[o.width - 1]->checked = true;
+  WidthItem(o.width).checked = true;
   MakeLowercaseallnewInsertedFiles1.checked = o.lowercase;
   Askfor1.checked = o.confirmation;
   uselettersinsteadofnumbers1.checked = o.letters;
@@ -314,12 +294,13 @@ void TForm1::SaveSettings() {
   o.lastDir = workspace_.CurrentDirectory();
   o.sortByName = sortbyname1.checked;
   // Narrowest first, as the stored value has always been chosen.
-  o.width = N1231.checked        ? 1
-            : N0102031.checked   ? 2
-            : N0010021.checked   ? 3
-            : N000100021.checked ? 4
-            : N000011.checked    ? 5
-                                 : 1;
+  o.width = 1;
+  for (int width = 1; width <= kWidthCount; ++width) {
+    if (WidthItem(width).checked) {
+      o.width = width;
+      break;
+    }
+  }
   o.lowercase = MakeLowercaseallnewInsertedFiles1.checked;
   o.letters = uselettersinsteadofnumbers1.checked;
   o.confirmation = Askfor1.checked;
@@ -332,10 +313,8 @@ void TForm1::SaveSettings() {
 
 int TForm1::NumberWidth() const {
   // Widest first, as the formatter has always looked.
-  if (N000011.checked) return 5;
-  if (N000100021.checked) return 4;
-  if (N0010021.checked) return 3;
-  if (N0102031.checked) return 2;
+  for (int width = kWidthCount; width > 1; --width)
+    if (Item(WidthCommand(width))->checked) return width;
   return 1;
 }
 
@@ -349,19 +328,8 @@ RenameOptions TForm1::Options() const {
 }
 
 MenuItemState* TForm1::MutableItem(CommandId command) {
-  switch (command) {
-    case CommandId::Width1: return &N1231;
-    case CommandId::Width2: return &N0102031;
-    case CommandId::Width3: return &N0010021;
-    case CommandId::Width4: return &N000100021;
-    case CommandId::Width5: return &N000011;
-    case CommandId::StartNumber: return &Startrenamingwith1;
-    case CommandId::Letters: return &uselettersinsteadofnumbers1;
-    case CommandId::SortByName: return &sortbyname1;
-    case CommandId::Lowercase: return &MakeLowercaseallnewInsertedFiles1;
-    case CommandId::Confirm: return &Askfor1;
-    default: return nullptr;
-  }
+  const MenuItemSpec* entry = FindCommand(command);
+  return entry != nullptr && entry->item != nullptr ? &(this->*entry->item) : nullptr;
 }
 
 const MenuItemState* TForm1::Item(CommandId command) const {
@@ -370,28 +338,14 @@ const MenuItemState* TForm1::Item(CommandId command) const {
 
 bool TForm1::Enabled(CommandId command) const {
   if (command == CommandId::RenameFiles) return RenameFilesEnabled;
-  return true;
+  const MenuItemState* item = Item(command);
+  return item == nullptr || item->enabled;
 }
 
 void TForm1::Execute(CommandId command) {
-  switch (command) {
-    case CommandId::SelectFiles: SelectFilesClick(); break;
-    case CommandId::RenameFiles: if (RenameFilesEnabled) RenameFilesClick(); break;
-    case CommandId::Exit: Exit2Click(); break;
-    case CommandId::Help: Contents1Click(); break;
-    case CommandId::About: about1Click(); break;
-    case CommandId::Width1: N1231Click(); break;
-    case CommandId::Width2: N0102031Click(); break;
-    case CommandId::Width3: N0010021Click(); break;
-    case CommandId::Width4: N000100021Click(); break;
-    case CommandId::Width5: N000011Click(); break;
-    case CommandId::StartNumber: Startrenamingwith1Click(); break;
-    case CommandId::Letters: uselettersinsteadofnumbers1Click(); break;
-    case CommandId::SortByName: sortbyname1Click(); break;
-    case CommandId::Lowercase: MakeLowercaseallnewInsertedFiles1Click(); break;
-    case CommandId::Confirm: Askfor1Click(); break;
-    case CommandId::None: break;
-  }
+  const MenuItemSpec* entry = FindCommand(command);
+  if (entry == nullptr || entry->click == nullptr || !Enabled(command)) return;
+  (this->*entry->click)();
 }
 
 }  // namespace tavorin

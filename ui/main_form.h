@@ -18,12 +18,6 @@ namespace tavorin {
 inline constexpr char kHelpFileName[] = "Tavorin.hlp";
 inline constexpr int kHelpContext = 1;
 
-struct MenuItemState {
-  std::string caption;
-  bool checked = false;
-  bool enabled = true;
-};
-
 // The order of a platform whose own sorted list box sorts otherwise than
 // by the ASCII case folding the program uses everywhere else.
 class StagingOrder {
@@ -129,7 +123,8 @@ class TForm1 {
 
  private:
   MenuItemState* MutableItem(CommandId command);
-  void CheckWidth(MenuItemState& item);
+  MenuItemState& WidthItem(int width) { return *MutableItem(WidthCommand(width)); }
+  void CheckWidth(int width);
   void FillFromStaging();
   void Changed() { view_.StateChanged(); }
 

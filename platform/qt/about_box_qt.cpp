@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+
+#include "platform/qt/accessible_role_qt.h"
 
 // The icon's resource lives in a static library; nothing else would pull
 // it into the program.
@@ -116,6 +119,7 @@ QtAboutBox::QtAboutBox(TAboutBox& logic, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), logic_(logic) {
   InitAboutResources();
   setWindowTitle(QStringLiteral("About"));
+  qt::SetAccessibleRole(this, QAccessible::Window);
   setFixedSize(kAboutClientWidth, kAboutClientHeight);
   setFont(BoxFont());
   setPalette(ClassicPalette());
@@ -128,11 +132,13 @@ QtAboutBox::QtAboutBox(TAboutBox& logic, QWidget* parent)
     switch (item.kind) {
       case AboutItem::Kind::Panel:
         widget = new BevelPanel(item.bevel, owner);
+        qt::SetAccessibleRole(widget, QAccessible::Pane);
         break;
       case AboutItem::Kind::Image: {
         auto* image = new QLabel(owner);
         image->setPixmap(ProgramIcon());
         image->setScaledContents(true);
+        image->setAccessibleName(QStringLiteral("Tavorin"));
         widget = image;
         break;
       }
@@ -152,6 +158,10 @@ QtAboutBox::QtAboutBox(TAboutBox& logic, QWidget* parent)
         box->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
         box->setCursorPosition(0);
         box->setTextMargins(0, 0, 0, 0);
+        // Named for what it holds; the address is its text.
+        box->setAccessibleName(item.text.find('@') != std::string_view::npos
+                                   ? QStringLiteral("E-mail address")
+                                   : QStringLiteral("Web address"));
         widget = box;
         break;
       }
@@ -204,6 +214,15 @@ void QtAboutBox::changeEvent(QEvent* event) {
     FollowLogic();
   }
   QWidget::changeEvent(event);
+}
+
+void QtAboutBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    logic_.Dismiss();
+    FollowLogic();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void QtAboutBox::FollowLogic() { setVisible(logic_.Visible()); }

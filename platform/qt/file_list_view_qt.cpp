@@ -6,11 +6,14 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 #include "platform/qt/text_qt.h"
 
@@ -18,26 +21,128 @@ namespace tavorin {
 
 namespace {
 
-// Room between the frame and the text, as an edit control leaves it.
-constexpr int kMargin = 2;
+// Every line is as big as the view says, so the view lays out 100,000 of
+// them from one size; and the line with the keyboard focus always shows
+// it, also when the focus came by mouse, where some styles would hide it.
+class LineDelegate : public QStyledItemDelegate {
+ public:
+  explicit LineDelegate(QtFileListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return view_->LineSize();
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem shown(option);
+    if (shown.state & QStyle::State_HasFocus) shown.state |= QStyle::State_KeyboardFocusChange;
+    QStyledItemDelegate::paint(painter, shown, index);
+  }
+
+ private:
+  QtFileListView* view_;
+};
+
+int Clamped(std::size_t count) { return static_cast<int>(std::min<std::size_t>(count, INT_MAX)); }
 
 }  // namespace
 
-QtFileListView::QtFileListView(QWidget* parent) : QAbstractScrollArea(parent) {
+void FileListModel::SetList(const FileList* list) {
+  beginResetModel();
+  list_ = list;
+  rows_ = list_ ? Clamped(list_->Count()) : 0;
+  rewrittenFirst_ = rewrittenLast_ = -1;
+  endResetModel();
+}
+
+void FileListModel::ListChanged(const FileListChange& change) {
+  using Kind = FileListChange::Kind;
+  const int row = Clamped(change.index);
+  switch (change.kind) {
+    case Kind::Reset: SetList(list_); break;
+    case Kind::Replaced:
+      if (rewrittenFirst_ < 0) {
+        rewrittenFirst_ = rewrittenLast_ = row;
+      } else {
+        rewrittenFirst_ = std::min(rewrittenFirst_, row);
+        rewrittenLast_ = std::max(rewrittenLast_, row);
+      }
+      break;
+    case Kind::Inserted:
+      // Rewrites noted so far are told first, at the rows they were made at.
+      ReportRewrites(0, rows_ - 1);
+      beginInsertRows({}, row, row);
+      ++rows_;
+      endInsertRows();
+      break;
+    case Kind::Deleted:
+      ReportRewrites(0, rows_ - 1);
+      beginRemoveRows({}, row, row);
+      --rows_;
+      endRemoveRows();
+      break;
+    case Kind::Moved: {
+      // The entry keeps its selection and focus where it goes.
+      const int from = Clamped(change.from);
+      if (from == row) break;
+      ReportRewrites(0, rows_ - 1);
+      if (beginMoveRows({}, from, from, {}, row > from ? row + 1 : row)) endMoveRows();
+      break;
+    }
+  }
+}
+
+void FileListModel::ReportRewrites(int firstShown, int lastShown) {
+  if (rewrittenFirst_ < 0) return;
+  const int first = std::max(rewrittenFirst_, firstShown);
+  const int last = std::min({rewrittenLast_, lastShown, rows_ - 1});
+  rewrittenFirst_ = rewrittenLast_ = -1;
+  if (first <= last) emit dataChanged(index(first), index(last), {Qt::DisplayRole});
+}
+
+int FileListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !list_ || !index.isValid()) return {};
+  const auto row = static_cast<std::size_t>(index.row());
+  if (row >= list_->Count()) return {};
+  return qt::ToQString(list_->At(row));
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
+  // Read-only: lines can be selected and copied, never edited.
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+QtFileListView::QtFileListView(QWidget* parent)
+    : QListView(parent), model_(new FileListModel(this)) {
+  setModel(model_);
+  setItemDelegate(new LineDelegate(this));
+  setUniformItemSizes(true);
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideNone);
+  setEditTriggers(NoEditTriggers);
+  setSelectionMode(ExtendedSelection);
+  setSelectionBehavior(SelectRows);
+  setHorizontalScrollMode(ScrollPerPixel);
+  setVerticalScrollMode(ScrollPerItem);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
-  viewport()->setCursor(Qt::IBeamCursor);
-  viewport()->setBackgroundRole(QPalette::Base);
-  viewport()->setAutoFillBackground(true);
+  // Drops belong to the window, wherever they land.
+  setAcceptDrops(false);
+  viewport()->setAcceptDrops(false);
+  setDragEnabled(false);
   flushTimer_.setSingleShot(true);
   connect(&flushTimer_, &QTimer::timeout, this, &QtFileListView::Flush);
   MeasureFont();
-  UpdateScrollRanges();
 }
 
 void QtFileListView::SetList(const FileList* list) {
   list_ = list;
+  model_->SetList(list);
   ListChanged({FileListChange::Kind::Reset, 0});
 }
 
@@ -45,20 +150,32 @@ void QtFileListView::MeasureFont() {
   textFont_ = font();
   textFont_.setKerning(false);
   const QFontMetrics metrics(textFont_);
-  lineHeight_ = std::max(1, metrics.height());
-  ascent_ = metrics.ascent();
   const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
   for (int c = 0; c < 128; ++c)
     asciiAdvance_[static_cast<std::size_t>(c)] =
         c < 32 || c == 127 ? blank : metrics.horizontalAdvance(QLatin1Char(static_cast<char>(c)));
+  // As tall as the style makes a line of text in a list.
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.text = QStringLiteral("Xg");
+  lineHeight_ =
+      std::max(metrics.height(),
+               style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, {}, this).height());
+  horizontalScrollBar()->setSingleStep(std::max(1, asciiAdvance_['x']));
+}
+
+QSize QtFileListView::LineSize() const {
+  // The text's own margins inside the line, as the style draws them.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  return {contentWidth_ + 2 * margin + 2, lineHeight_};
 }
 
 int QtFileListView::LineWidth(const std::string& line) const {
   int width = 0;
   for (const char c : line) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 128)
-      return QFontMetrics(textFont_).horizontalAdvance(qt::ToQString(line));
+    if (byte >= 128) return QFontMetrics(font()).horizontalAdvance(qt::ToQString(line));
     width += asciiAdvance_[byte];
   }
   return width;
@@ -66,17 +183,16 @@ int QtFileListView::LineWidth(const std::string& line) const {
 
 void QtFileListView::MeasureAll() {
   contentWidth_ = 0;
-  if (!list_) return;
-  for (const std::string& line : list_->Entries())
-    contentWidth_ = std::max(contentWidth_, LineWidth(line));
+  if (list_)
+    for (const std::string& line : list_->Entries())
+      contentWidth_ = std::max(contentWidth_, LineWidth(line));
+  widthChanged_ = true;
 }
 
 void QtFileListView::ListChanged(const FileListChange& change) {
   using Kind = FileListChange::Kind;
   switch (change.kind) {
     case Kind::Reset:
-      anchor_.reset();
-      cursor_ = {};
       follow_.reset();
       scrollToTop_ = true;
       MeasureAll();
@@ -85,7 +201,13 @@ void QtFileListView::ListChanged(const FileListChange& change) {
     case Kind::Inserted:
       // Lines only ever widen the range between two resets, as a text box's
       // scroll range does; shrinking it would mean measuring every line.
-      contentWidth_ = std::max(contentWidth_, LineWidth(list_->At(change.index)));
+      if (list_ && change.index < list_->Count()) {
+        const int width = LineWidth(list_->At(change.index));
+        if (width > contentWidth_) {
+          contentWidth_ = width;
+          widthChanged_ = true;
+        }
+      }
       follow_ = change.index;
       break;
     case Kind::Deleted:
@@ -93,6 +215,7 @@ void QtFileListView::ListChanged(const FileListChange& change) {
       follow_ = change.index;
       break;
   }
+  model_->ListChanged(change);
   pending_ = true;
   if (!sinceFlush_.isValid() || sinceFlush_.elapsed() >= kRepaintInterval)
     Flush();
@@ -110,14 +233,19 @@ void QtFileListView::ScheduleFlush() {
 void QtFileListView::Flush() {
   flushTimer_.stop();
   pending_ = false;
-  UpdateScrollRanges();
+  if (widthChanged_) {
+    widthChanged_ = false;
+    scheduleDelayedItemsLayout();
+  }
+  executeDelayedItemsLayout();
   if (scrollToTop_) {
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     scrollToTop_ = false;
   }
   if (follow_ && Count() > 0) {
-    const int line = static_cast<int>(std::min(*follow_, Count() - 1));
+    // Only up and down: the user's sideways position stays.
+    const int line = Clamped(std::min(*follow_, Count() - 1));
     const int first = FirstVisibleLine();
     const int visible = VisibleLineCount();
     if (line < first)
@@ -126,6 +254,10 @@ void QtFileListView::Flush() {
       verticalScrollBar()->setValue(line - visible + 1);
   }
   follow_.reset();
+  // Told for the lines in view only: telling of thousands a batch rewrote
+  // out of view costs more than the renames, and a line out of view is
+  // read afresh whenever the view or a screen reader asks for it.
+  model_->ReportRewrites(FirstVisibleLine(), FirstVisibleLine() + VisibleLineCount());
   // A batch keeps the event loop waiting, so only a paint made now shows
   // its progress.
   viewport()->repaint();
@@ -138,186 +270,87 @@ int QtFileListView::VisibleLineCount() const {
   return std::max(1, viewport()->height() / lineHeight_);
 }
 
-void QtFileListView::UpdateScrollRanges() {
-  const int count = static_cast<int>(std::min<std::size_t>(Count(), INT32_MAX));
-  const int visible = VisibleLineCount();
-  QScrollBar* vertical = verticalScrollBar();
-  vertical->setRange(0, std::max(0, count - visible));
-  vertical->setPageStep(visible);
-  vertical->setSingleStep(1);
-  vertical->setEnabled(vertical->maximum() > 0);
-
-  QScrollBar* horizontal = horizontalScrollBar();
-  const int width = viewport()->width();
-  horizontal->setRange(0, std::max(0, contentWidth_ + 2 * kMargin - width));
-  horizontal->setPageStep(std::max(1, width));
-  horizontal->setSingleStep(std::max(1, asciiAdvance_['x']));
-  horizontal->setEnabled(horizontal->maximum() > 0);
+void QtFileListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                 const QList<int>& roles) {
+  // Every line has one size, set by the view itself, so new text never
+  // calls for laying out all lines again, as the list view would.
+  QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
-QString QtFileListView::Line(std::size_t index) const {
-  return qt::ToQString(list_->At(index));
-}
-
-void QtFileListView::paintEvent(QPaintEvent*) {
+void QtFileListView::paintEvent(QPaintEvent* event) {
   ++paintCount_;
-  QPainter painter(viewport());
-  painter.setFont(textFont_);
-  const std::size_t count = Count();
-  if (count == 0) return;
-
-  const QPalette& colors = palette();
-  const QFontMetrics metrics(textFont_);
-  const int x0 = kMargin - horizontalScrollBar()->value();
-  const std::size_t first = static_cast<std::size_t>(FirstVisibleLine());
-  const std::size_t last =
-      std::min(count, first + static_cast<std::size_t>(viewport()->height() / lineHeight_ + 2));
-
-  std::optional<std::pair<Position, Position>> selection;
-  if (anchor_ && !(*anchor_ == cursor_))
-    selection = std::minmax(*anchor_, cursor_);
-
-  for (std::size_t i = first; i < last; ++i) {
-    const int y = static_cast<int>(i - first) * lineHeight_;
-    const QString text = Line(i);
-    painter.setPen(colors.color(QPalette::Text));
-    painter.drawText(x0, y + ascent_, text);
-    if (!selection || i < selection->first.line || i > selection->second.line) continue;
-
-    const int from = i == selection->first.line ? std::min<int>(selection->first.column, text.size()) : 0;
-    const int to = i == selection->second.line ? std::min<int>(selection->second.column, text.size())
-                                               : static_cast<int>(text.size());
-    const int left = x0 + metrics.horizontalAdvance(text.left(from));
-    const QString part = text.mid(from, to - from);
-    // A selection that runs on past the line's end covers its line break.
-    const int breakWidth = i < selection->second.line ? asciiAdvance_[' '] : 0;
-    painter.fillRect(left, y, metrics.horizontalAdvance(part) + breakWidth, lineHeight_,
-                     colors.color(QPalette::Highlight));
-    painter.setPen(colors.color(QPalette::HighlightedText));
-    painter.drawText(left, y + ascent_, part);
+  QListView::paintEvent(event);
+  // With no line to carry it, the focus shows around the empty list.
+  if (hasFocus() && !currentIndex().isValid()) {
+    QPainter painter(viewport());
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.state |= QStyle::State_KeyboardFocusChange;
+    option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+    option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
   }
-}
-
-void QtFileListView::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
-  UpdateScrollRanges();
 }
 
 void QtFileListView::changeEvent(QEvent* event) {
-  QAbstractScrollArea::changeEvent(event);
-  if (event->type() == QEvent::FontChange) {
+  QListView::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
     MeasureFont();
     MeasureAll();
-    UpdateScrollRanges();
-    viewport()->update();
+    Flush();
   }
 }
 
-QtFileListView::Position QtFileListView::PositionAt(const QPoint& point) const {
-  const std::size_t count = Count();
-  if (count == 0) return {};
-  const int row = FirstVisibleLine() + std::max(0, point.y()) / lineHeight_;
-  Position position;
-  position.line = std::min(static_cast<std::size_t>(std::max(0, row)), count - 1);
-  const QString text = Line(position.line);
-  const QFontMetrics metrics(textFont_);
-  int x = kMargin - horizontalScrollBar()->value();
-  for (position.column = 0; position.column < text.size(); ++position.column) {
-    const int advance = metrics.horizontalAdvance(text.at(position.column));
-    if (point.x() < x + advance / 2) break;
-    x += advance;
-  }
-  return position;
-}
-
-void QtFileListView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    QAbstractScrollArea::mousePressEvent(event);
-    return;
-  }
-  const Position at = PositionAt(event->position().toPoint());
-  if (!(event->modifiers() & Qt::ShiftModifier) || !anchor_) anchor_ = at;
-  cursor_ = at;
-  viewport()->update();
-}
-
-void QtFileListView::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton) || !anchor_) return;
-  const QPoint point = event->position().toPoint();
-  // Dragging past an edge scrolls, so a selection can grow beyond the view.
-  if (point.y() < 0)
-    verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-  else if (point.y() > viewport()->height())
-    verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  cursor_ = PositionAt(point);
-  viewport()->update();
-}
-
-void QtFileListView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton)
-    event->accept();
-  else
-    QAbstractScrollArea::mouseReleaseEvent(event);
+void QtFileListView::focusInEvent(QFocusEvent* event) {
+  // The focus mark goes on a line the user can see, without selecting it.
+  if (!currentIndex().isValid() && model_->rowCount() > 0)
+    selectionModel()->setCurrentIndex(model_->index(FirstVisibleLine()),
+                                      QItemSelectionModel::NoUpdate);
+  QListView::focusInEvent(event);
 }
 
 void QtFileListView::keyPressEvent(QKeyEvent* event) {
   if (event == QKeySequence::Copy) {
     Copy();
+    event->accept();
     return;
   }
-  if (event == QKeySequence::SelectAll) {
-    SelectAll();
+  // Left and right read on along a long path, as in a text box.
+  if (event->modifiers() == Qt::NoModifier &&
+      (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+    horizontalScrollBar()->triggerAction(event->key() == Qt::Key_Left
+                                             ? QAbstractSlider::SliderSingleStepSub
+                                             : QAbstractSlider::SliderSingleStepAdd);
+    event->accept();
     return;
   }
-  QScrollBar* vertical = verticalScrollBar();
-  QScrollBar* horizontal = horizontalScrollBar();
-  const bool control = event->modifiers() & Qt::ControlModifier;
-  switch (event->key()) {
-    case Qt::Key_Up: vertical->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Down: vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_PageUp: vertical->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case Qt::Key_PageDown: vertical->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-    case Qt::Key_Left: horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Right: horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_Home:
-      (control ? vertical : horizontal)->triggerAction(QAbstractSlider::SliderToMinimum);
-      break;
-    case Qt::Key_End:
-      (control ? vertical : horizontal)->triggerAction(QAbstractSlider::SliderToMaximum);
-      break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
-  }
+  QListView::keyPressEvent(event);
 }
 
 void QtFileListView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   QAction* copy = menu.addAction(tr("&Copy"), this, &QtFileListView::Copy);
-  copy->setEnabled(!SelectedText().isEmpty());
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setEnabled(selectionModel()->hasSelection());
+  menu.addSeparator();
   QAction* all = menu.addAction(tr("Select &All"), this, &QtFileListView::SelectAll);
+  all->setShortcut(QKeySequence::SelectAll);
   all->setEnabled(Count() > 0);
   menu.exec(event->globalPos());
 }
 
 QString QtFileListView::SelectedText() const {
-  if (!anchor_ || *anchor_ == cursor_ || Count() == 0) return {};
-  const auto [from, to] = std::minmax(*anchor_, cursor_);
-  QStringList parts;
-  const std::size_t last = std::min(to.line, Count() - 1);
-  for (std::size_t i = from.line; i <= last; ++i) {
-    const QString text = Line(i);
-    const int begin = i == from.line ? std::min<int>(from.column, text.size()) : 0;
-    const int end = i == to.line ? std::min<int>(to.column, text.size()) : static_cast<int>(text.size());
-    parts << text.mid(begin, end - begin);
-  }
-  return parts.join(QLatin1Char('\n'));
+  std::vector<int> rows;
+  for (const QItemSelectionRange& range : selectionModel()->selection())
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+  std::sort(rows.begin(), rows.end());
+  QStringList lines;
+  lines.reserve(static_cast<qsizetype>(rows.size()));
+  for (const int row : rows) lines << model_->data(model_->index(row)).toString();
+  return lines.join(QLatin1Char('\n'));
 }
 
-void QtFileListView::SelectAll() {
-  if (Count() == 0) return;
-  anchor_ = Position{};
-  cursor_ = Position{Count() - 1, static_cast<int>(Line(Count() - 1).size())};
-  viewport()->update();
-}
+void QtFileListView::SelectAll() { selectAll(); }
 
 void QtFileListView::Copy() const {
   const QString text = SelectedText();

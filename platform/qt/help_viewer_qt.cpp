@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
@@ -71,6 +72,9 @@ class HelpViewer : public QWidget {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
     resize(560, 600);
+    // The keys that close a document window elsewhere on the desktop.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+      connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
   }
 
   void Open(const std::string& helpFile, int context) {

@@ -1,6 +1,7 @@
 #include "platform/qt/main_window_qt.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSysInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,6 +23,7 @@
 #include <string_view>
 
 #include "core/ascii.h"
+#include "platform/qt/accessible_role_qt.h"
 #include "platform/qt/dialogs_qt.h"
 #include "platform/qt/file_list_view_qt.h"
 #include "platform/qt/help_viewer_qt.h"
@@ -90,13 +93,6 @@ class ToolSeparator : public QWidget {
   }
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // The path of a file URI as bytes, or nothing when the URI names no file on
@@ -122,8 +118,8 @@ std::optional<std::string> LocalPath(std::string_view uri, std::string_view host
   path.reserve(uri.size());
   for (std::size_t i = 0; i < uri.size(); ++i) {
     if (uri[i] == '%' && i + 2 < uri.size()) {
-      const int high = HexValue(uri[i + 1]);
-      const int low = HexValue(uri[i + 2]);
+      const int high = HexDigitValue(uri[i + 1]);
+      const int low = HexDigitValue(uri[i + 2]);
       if (high >= 0 && low >= 0) {
         path += static_cast<char>(high * 16 + low);
         i += 2;
@@ -182,6 +178,8 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   setAttribute(Qt::WA_WindowPropagation);
   setAcceptDrops(true);
 
+  // The actions first: the menus and the toolbar show the same ones.
+  BuildActions();
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -190,15 +188,18 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   auto* bevel1 = new TopEdge(central);
   bevel1->setObjectName(QStringLiteral("Bevel1"));
   bevel1->setFixedHeight(kBevel1Height);
+  qt::SetAccessibleRole(bevel1, QAccessible::Separator);
   layout->addWidget(bevel1);
   layout->addWidget(BuildPanel1(central));
 
   auto* panel2 = new QWidget(central);
   panel2->setObjectName(QStringLiteral("Panel2"));
+  qt::SetAccessibleRole(panel2, QAccessible::Pane);
   auto* panel2Layout = new QVBoxLayout(panel2);
   panel2Layout->setContentsMargins(0, 0, 0, 0);
   memo1_ = new QtFileListView(panel2);
   memo1_->setObjectName(QStringLiteral("Memo1"));
+  memo1_->setAccessibleName(tr("Files to rename"));
   memo1_->SetList(&form_.Memo1);
   panel2Layout->addWidget(memo1_);
   layout->addWidget(panel2, 1);
@@ -207,6 +208,12 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   BuildMenus();
   setTabOrder(edit1_, memo1_);
   edit1_->setFocus();
+
+  // Small enough for any screen, big enough that every toolbar button, the
+  // whole name box and a few lines of the list stay in view.
+  memo1_->setMinimumHeight(memo1_->LineHeight() * 3 + memo1_->horizontalScrollBar()->sizeHint().height() +
+                           2 * memo1_->frameWidth());
+  setMinimumSize(minimumSizeHint());
 
   move(kForm1Bounds.left, kForm1Bounds.top);
   resize(kForm1Bounds.width, kForm1Bounds.height);
@@ -227,6 +234,7 @@ void QtMainWindow::Create() {
 QWidget* QtMainWindow::BuildToolBar(QWidget* parent) {
   auto* bar = new TopEdge(parent);
   bar->setObjectName(QStringLiteral("ToolBar1"));
+  qt::SetAccessibleRole(bar, QAccessible::ToolBar, tr("Toolbar"));
   bar->setFixedHeight(kToolBar1Height);
   auto* row = new QHBoxLayout(bar);
   // The etched edge takes the two pixels above the buttons.
@@ -237,24 +245,26 @@ QWidget* QtMainWindow::BuildToolBar(QWidget* parent) {
     if (entry.image < 0) {
       auto* gap = new ToolSeparator(bar);
       gap->setObjectName(name);
+      qt::SetAccessibleRole(gap, QAccessible::Separator);
       gap->setFixedSize(kToolSeparatorWidth, kToolButtonHeight);
       row->addWidget(gap);
       continue;
     }
+    // The button shows the menu item's action under its own caption.
+    QAction* action = MenuItem(entry.command);
+    action->setIconText(qt::ToQString(entry.caption));
+    action->setToolTip(qt::ToQString(entry.hint));
+    action->setIcon(ToolIcon(entry.image));
+    action->setIconVisibleInMenu(false);
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
-    button->setText(qt::ToQString(entry.caption));
-    button->setToolTip(qt::ToQString(entry.hint));
-    button->setIcon(ToolIcon(entry.image));
+    button->setDefaultAction(action);
     button->setIconSize({kToolImageSize, kToolImageSize});
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(kToolButtonWidth, kToolButtonHeight);
-    const CommandId command = entry.command;
-    connect(button, &QToolButton::clicked, this,
-            [this, command] { Run([this, command] { form_.Execute(command); }); });
-    toolButtons_[command] = button;
+    toolButtons_[entry.command] = button;
     row->addWidget(button);
   }
   row->addStretch();
@@ -265,6 +275,7 @@ QWidget* QtMainWindow::BuildPanel1(QWidget* parent) {
   // Made inside its parent, so the label measures itself in the form's font.
   panel1_ = new QWidget(parent);
   panel1_->setObjectName(QStringLiteral("Panel1"));
+  qt::SetAccessibleRole(panel1_, QAccessible::Pane);
   panel1_->setFixedHeight(kPanel1Height);
   label1_ = new QLabel(QString::fromLatin1(kLabel1Caption), panel1_);
   label1_->setObjectName(QStringLiteral("Label1"));
@@ -273,6 +284,10 @@ QWidget* QtMainWindow::BuildPanel1(QWidget* parent) {
   edit1_ = new QLineEdit(panel1_);
   edit1_->setObjectName(QStringLiteral("Edit1"));
   edit1_->setToolTip(QString::fromLatin1(kEdit1Hint));
+  // Named by its label, as a screen reader announces it.
+  label1_->setBuddy(edit1_);
+  edit1_->setAccessibleName(label1_->text());
+  edit1_->setAccessibleDescription(edit1_->toolTip());
   // Drops belong to the window, not to the box's text.
   edit1_->setAcceptDrops(false);
   edit1_->setGeometry(kEdit1Bounds.left, kEdit1Bounds.top, kEdit1Bounds.width,
@@ -283,6 +298,27 @@ QWidget* QtMainWindow::BuildPanel1(QWidget* parent) {
   });
   panel1_->installEventFilter(this);
   return panel1_;
+}
+
+void QtMainWindow::BuildActions() {
+  auto* widths = new QActionGroup(this);
+  widths->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+  for (const MenuSpec& menu : MainMenu()) {
+    for (const MenuItemSpec& entry : menu.items) {
+      if (entry.kind != MenuItemKind::Command) continue;
+      auto* action = new QAction(qt::ToQString(entry.caption), this);
+      action->setObjectName(qt::ToQString(entry.component));
+      action->setCheckable(entry.checkable);
+      // Drawn with radio marks; which one is checked stays TForm1's call.
+      if (entry.radio) widths->addAction(action);
+      if (!entry.shortcut.empty())
+        action->setShortcut(QKeySequence(qt::ToQString(entry.shortcut)));
+      const CommandId command = entry.command;
+      connect(action, &QAction::triggered, this,
+              [this, command] { Run([this, command] { form_.Execute(command); }); });
+      menuItems_[command] = action;
+    }
+  }
 }
 
 void QtMainWindow::BuildMenus() {
@@ -306,18 +342,9 @@ void QtMainWindow::BuildMenus() {
         case MenuItemKind::SubmenuEnd:
           open.pop_back();
           break;
-        case MenuItemKind::Command: {
-          QAction* action = open.back()->addAction(qt::ToQString(entry.caption));
-          action->setObjectName(name);
-          action->setCheckable(entry.checkable);
-          if (!entry.shortcut.empty())
-            action->setShortcut(QKeySequence(qt::ToQString(entry.shortcut)));
-          const CommandId command = entry.command;
-          connect(action, &QAction::triggered, this,
-                  [this, command] { Run([this, command] { form_.Execute(command); }); });
-          menuItems_[command] = action;
+        case MenuItemKind::Command:
+          open.back()->addAction(MenuItem(entry.command));
           break;
-        }
       }
     }
   }
@@ -353,16 +380,14 @@ void QtMainWindow::Run(const std::function<void()>& handler) {
 }
 
 void QtMainWindow::StateChanged() {
+  // The toolbar buttons follow their actions.
   for (const auto& [command, action] : menuItems_) {
     if (const MenuItemState* item = form_.Item(command)) {
       action->setText(qt::ToQString(item->caption));
       action->setChecked(item->checked);
-      action->setEnabled(item->enabled);
-    } else {
-      action->setEnabled(form_.Enabled(command));
     }
+    action->setEnabled(form_.Enabled(command));
   }
-  for (const auto& [command, button] : toolButtons_) button->setEnabled(form_.Enabled(command));
 }
 
 void QtMainWindow::FileListChanged(const FileListChange& change) {

@@ -106,6 +106,7 @@ class QtMainWindow : public QMainWindow, public FormView {
   // shows in the standard error box and the program goes on, and the list
   // shows its final state once the outermost handler is done.
   void Run(const std::function<void()>& handler);
+  void BuildActions();
   void BuildMenus();
   QWidget* BuildToolBar(QWidget* parent);
   QWidget* BuildPanel1(QWidget* parent);

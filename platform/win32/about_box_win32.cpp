@@ -89,6 +89,7 @@ bool Win32AboutBox::Create(HWND owner) {
     addressBoxes_[i] = CreateWindowExA(0, "EDIT", std::string(item.text).c_str(),
                                        WS_CHILD | WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL, 0, 0, 0,
                                        0, window_, nullptr, instance_, nullptr);
+    SetWindowSubclass(addressBoxes_[i], AddressProc, 1, 0);
   }
   LayOut(static_cast<int>(WindowDpi(window_)));
   return true;
@@ -179,6 +180,7 @@ void Win32AboutBox::Show() {
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   SetActiveWindow(window_);
+  SetFocus(window_);
 }
 
 void Win32AboutBox::SyncVisibility() {
@@ -238,8 +240,24 @@ LRESULT CALLBACK Win32AboutBox::WindowProc(HWND window, UINT message, WPARAM wPa
   return self->Handle(message, wParam, lParam);
 }
 
+LRESULT CALLBACK Win32AboutBox::AddressProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR) {
+  // Escape in an address box is meant for the box around it.
+  if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
+    return SendMessageA(GetParent(edit), message, wParam, lParam);
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, AddressProc, 1);
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
 LRESULT Win32AboutBox::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) {
+        logic_.Dismiss();
+        SyncVisibility();
+        return 0;
+      }
+      break;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window_, &paint);

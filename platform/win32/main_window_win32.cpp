@@ -306,6 +306,14 @@ void Win32MainWindow::BuildMenu() {
         case MenuItemKind::Command:
           AppendMenuA(target, MF_STRING, static_cast<UINT_PTR>(CommandControlId(item.command)),
                       MenuText(item.caption, item.shortcut).c_str());
+          if (item.radio) {
+            // One of a group of which exactly one is checked: a radio mark.
+            MENUITEMINFOA info = {};
+            info.cbSize = sizeof(info);
+            info.fMask = MIIM_FTYPE;
+            info.fType = MFT_STRING | MFT_RADIOCHECK;
+            SetMenuItemInfoA(target, static_cast<UINT>(CommandControlId(item.command)), FALSE, &info);
+          }
           break;
       }
     }
@@ -598,10 +606,9 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (lParam != 0 && reinterpret_cast<HWND>(lParam) != toolbar_) break;
-      const int command = id - kCommandBase;
-      if (command > static_cast<int>(CommandId::None) &&
-          command <= static_cast<int>(CommandId::Confirm)) {
-        Run([&] { form_.Execute(static_cast<CommandId>(command)); });
+      const auto command = static_cast<CommandId>(id - kCommandBase);
+      if (FindCommand(command) != nullptr) {
+        Run([&] { form_.Execute(command); });
         return 0;
       }
       break;
@@ -620,6 +627,23 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
+    case WM_GETMINMAXINFO: {
+      // No smaller than every toolbar button, the whole name box and a few
+      // lines of the list need.
+      const int toolbarWidth = 4 * Scale(kToolButtonWidth) + 4 * Scale(kToolSeparatorWidth);
+      const int listHeight = 3 * memo1_.LineHeight() + GetSystemMetrics(SM_CYHSCROLL) +
+                             4 * GetSystemMetrics(SM_CYEDGE);
+      RECT minimum = {0, 0, toolbarWidth,
+                      Scale(kToolBar1Height + kBevel1Height + kPanel1Height) + listHeight};
+      AdjustWindowRectEx(&minimum, static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_STYLE)),
+                         menu_ != nullptr, static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_EXSTYLE)));
+      // Never more than the designed size, whatever frame this scaling has.
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMinTrackSize.x = std::min<LONG>(minimum.right - minimum.left, Scale(kForm1Bounds.width));
+      limits->ptMinTrackSize.y =
+          std::min<LONG>(minimum.bottom - minimum.top, Scale(kForm1Bounds.height));
+      return 0;
+    }
     case WM_MOUSEWHEEL: {
       // The wheel turns the focused window, and Edit1 hands it up here;
       // over the list it is meant for the list.

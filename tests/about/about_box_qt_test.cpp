@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLineEdit>
+#include <functional>
 #include <QScreen>
 #include <QTest>
 
@@ -76,6 +78,46 @@ TEST_F(QtAboutBoxTest, AnAddressBoxTakesFocusAndItsTextCanBeSelected) {
   EXPECT_TRUE(address->isReadOnly());
   EXPECT_EQ(address->focusPolicy(), Qt::ClickFocus) << "no tab stop";
   EXPECT_TRUE(box_.isVisible());
+}
+
+// What a screen reader finds in the box: the texts it shows, and the two
+// address boxes under names that say what they hold.
+TEST_F(QtAboutBoxTest, ScreenReadersFindNamedParts) {
+  Show();
+  QStringList parts;
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+    const QString name = node->text(QAccessible::Name);
+    const QString value = node->text(QAccessible::Value);
+    switch (node->role()) {
+      case QAccessible::EditableText: parts << "text " + name + " = " + value; break;
+      case QAccessible::StaticText: parts << "label " + name; break;
+      case QAccessible::Client: parts << "unnamed area"; break;
+      default: break;
+    }
+    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+  };
+  walk(QAccessible::queryAccessibleInterface(&box_));
+  EXPECT_TRUE(parts.contains("label Version 1.4")) << parts.join(", ").toStdString();
+  EXPECT_TRUE(parts.contains("label Freeware"));
+  EXPECT_TRUE(parts.contains("text E-mail address = tavorin@example.org"));
+  EXPECT_TRUE(parts.contains("text Web address = https://tavorin.example.org/"));
+  EXPECT_FALSE(parts.contains("unnamed area")) << parts.join(", ").toStdString();
+}
+
+TEST_F(QtAboutBoxTest, EscapeHidesIt) {
+  Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
+  QTest::keyClick(&box_, Qt::Key_Escape);
+  EXPECT_FALSE(box_.isVisible());
+  EXPECT_FALSE(logic_.Visible());
+
+  // Also while an address box has the focus.
+  Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
+  QWidget* address = box_.Component("Edit1");
+  address->setFocus();
+  QTest::keyClick(address, Qt::Key_Escape);
+  EXPECT_FALSE(box_.isVisible());
 }
 
 TEST_F(QtAboutBoxTest, TurningToAnotherWindowHidesIt) {

@@ -84,6 +84,25 @@ TEST(HelpViewer, OpensThePageAtTopicOneWithoutBlocking) {
   EXPECT_EQ(viewers, 1) << "a second request reuses the window";
 }
 
+TEST(HelpViewer, EscapeAndControlWCloseIt) {
+  testing::TestApp();
+  QTemporaryDir start;
+  for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape),
+                                     QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+    SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+    ShowHelpViewer(nullptr, Bytes(start.filePath("Tavorin.hlp")), 1);
+    QWidget* viewer = OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    // Where the keys land while someone reads: the text.
+    QWidget* text = viewer->findChild<QTextBrowser*>();
+    text->setFocus();
+    QTest::keyClick(text, keys.key(), keys.keyboardModifiers());
+    QTest::qWait(0);
+    EXPECT_EQ(OpenViewer(), nullptr);
+  }
+}
+
 TEST(HelpViewer, SaysSoWhenThereIsNoPage) {
   testing::TestApp();
   QTemporaryDir start;

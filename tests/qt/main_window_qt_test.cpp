@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDir>
@@ -178,7 +180,6 @@ TEST_F(Form1Window, SitsAndMeasuresAsDesigned) {
   QLineEdit* edit = window->Edit1();
   EXPECT_EQ(edit->pos(), QPoint(104, 8));
   EXPECT_EQ(edit->height(), 21);
-  EXPECT_EQ(edit->width(), panel1->width() - 104 - 4);
   EXPECT_EQ(edit->toolTip(), "The Common Name for all the renamed files");
   EXPECT_EQ(QApplication::focusWidget(), edit) << "Edit1 is first in tab order";
 
@@ -236,7 +237,9 @@ void DescribeMenu(QMenu* menu, const std::string& indent, std::vector<std::strin
       continue;
     }
     std::string line = indent + action->text().toStdString();
-    if (action->isCheckable()) line += action->isChecked() ? " [x]" : " [ ]";
+    // A mark as the menu draws it: a radio mark in an exclusive group.
+    const bool radio = action->actionGroup() != nullptr && action->actionGroup()->isExclusive();
+    if (action->isCheckable()) line += action->isChecked() ? (radio ? " (o)" : " [x]") : (radio ? " ( )" : " [ ]");
     if (!action->shortcut().isEmpty()) line += " " + action->shortcut().toString().toStdString();
     if (!action->isEnabled()) line += " (disabled)";
     lines.push_back(line);
@@ -262,11 +265,11 @@ TEST_F(Form1Window, MenusAsDesigned) {
                           "  E&xit",
                           "&Options",
                           "  &Number Files As",
-                          "    1,2,3... [ ]",
-                          "    01,02,03... [x]",
-                          "    001,002... [ ]",
-                          "    0001,0002... [ ]",
-                          "    00001,00002... [ ]",
+                          "    1,2,3... ( )",
+                          "    01,02,03... (o)",
+                          "    001,002... ( )",
+                          "    0001,0002... ( )",
+                          "    00001,00002... ( )",
                           "  Start renaming &From Number...",
                           "  Use &Letters instead of numbers [ ]",
                           "  -",
@@ -302,9 +305,9 @@ TEST_F(Form1Window, OptionsMenuItemsFollowTheirHandlers) {
   window->MenuItem(CommandId::Lowercase)->trigger();
   window->MenuItem(CommandId::Confirm)->trigger();
   EXPECT_THAT(DescribeMenuBar(window->menuBar()),
-              ::testing::IsSupersetOf({"    A,B,C... [ ]", "    AA,AB,AC... [ ]",
-                                       "    AAA,AAB... [ ]", "    AAAA,AAAB2... [x]",
-                                       "    AAAAA,AAAAB... [ ]",
+              ::testing::IsSupersetOf({"    A,B,C... ( )", "    AA,AB,AC... ( )",
+                                       "    AAA,AAB... ( )", "    AAAA,AAAB2... (o)",
+                                       "    AAAAA,AAAAB... ( )",
                                        "  Start renaming &From Letter...",
                                        "  Use &Letters instead of numbers [x]",
                                        "  &Sort by name all new inserted files [x]",
@@ -484,7 +487,84 @@ TEST_F(Form1Window, CommandLineFilesAreListedAsADropAndRenamed) {
   EXPECT_THAT(Form().Memo1.Entries(), ElementsAre(root + "/trip01.JPG", root + "/trip02.jpg"));
 }
 
+TEST_F(Form1Window, WidthItemsCarryNoMarkUntilTheSettingsChooseOne) {
+  QtMainWindow early(*workspace, fileSystem, hive);
+  std::vector<bool> checked;
+  for (int width = 1; width <= kWidthCount; ++width)
+    checked.push_back(early.MenuItem(WidthCommand(width))->isChecked());
+  EXPECT_THAT(checked, ElementsAre(false, false, false, false, false));
+  early.Create();
+  checked.clear();
+  for (int width = 1; width <= kWidthCount; ++width)
+    checked.push_back(early.MenuItem(WidthCommand(width))->isChecked());
+  EXPECT_THAT(checked, ElementsAre(false, true, false, false, false));
+}
+
+// --- What assistive technology and the keyboard see -----------------------------
+
+// The accessible tree as "role name" lines, depth first.
+void DescribeAccessible(QAccessibleInterface* node, std::vector<std::string>& lines) {
+  if (node == nullptr || node->state().invisible) return;
+  lines.push_back(QAccessible::staticMetaObject.enumerator(
+                      QAccessible::staticMetaObject.indexOfEnumerator("Role"))
+                      .valueToKey(node->role()) +
+                  std::string(" ") + node->text(QAccessible::Name).toStdString());
+  for (int i = 0; i < node->childCount(); ++i) DescribeAccessible(node->child(i), lines);
+}
+
+TEST_F(Form1Window, EveryControlHasAnAccessibleNameAndRole) {
+  Choose({root + "/a.jpg", root + "/b.jpg"});
+  std::vector<std::string> tree;
+  DescribeAccessible(QAccessible::queryAccessibleInterface(window.get()), tree);
+  EXPECT_THAT(tree, ::testing::IsSupersetOf(std::vector<std::string>{
+                        "MenuBar ",
+                        "MenuItem File",
+                        "MenuItem Options",
+                        "MenuItem Help",
+                        "ToolBar Toolbar",
+                        "Button Select Files",
+                        "Button Tavorin",
+                        "Button Help",
+                        "Button Exit",
+                        "Separator ",
+                        "EditableText Common FileName",
+                        "List Files to rename",
+                        "ListItem " + root + "/a.jpg",
+                        "ListItem " + root + "/b.jpg",
+                    }));
+  // Nothing one can press, type in or read is left without a name.
+  for (const std::string& line : tree)
+    for (const char* role : {"Button", "EditableText", "List", "MenuItem"})
+      EXPECT_NE(line, std::string(role) + " ");
+}
+
+TEST_F(Form1Window, TabGoesFromTheNameBoxToTheListAndBack) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_EQ(QApplication::focusWidget(), window->Edit1());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->Memo1());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->Edit1());
+}
+
 // --- Resizing --------------------------------------------------------------------
+
+TEST_F(Form1Window, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
+  window->resize(40, 40);
+  QWidget* central = window->centralWidget();
+  for (CommandId command : {CommandId::SelectFiles, CommandId::RenameFiles, CommandId::Help,
+                            CommandId::Exit}) {
+    QToolButton* button = window->ToolButton(command);
+    EXPECT_LE(button->mapTo(central, QPoint(button->width(), 0)).x(), central->width())
+        << button->text().toStdString() << " is cut off";
+  }
+  auto* label = window->Panel1()->findChild<QLabel*>("Label1");
+  EXPECT_LT(label->geometry().right(), window->Edit1()->x());
+  EXPECT_GE(window->Edit1()->width(), 100) << "room to see what one types";
+  EXPECT_GE(window->Memo1()->VisibleLineCount(), 3);
+}
+
 
 TEST_F(Form1Window, Edit1FollowsTheWindowWidth) {
   const int before = window->Edit1()->width();

@@ -62,37 +62,47 @@ class FileListView : public ::testing::Test {
     list.Assign(std::move(lines));
     view.Flush();
   }
-  SCROLLINFO Bar(int bar) const {
-    SCROLLINFO info = {};
-    info.cbSize = sizeof(info);
-    info.fMask = SIF_ALL;
-    GetScrollInfo(view.Handle(), bar, &info);
-    return info;
-  }
-  // Shown, and greyed or not.
-  DWORD BarState(LONG object) const {
+  bool BarShown(LONG object) const {
     SCROLLBARINFO info = {};
     info.cbSize = sizeof(info);
     GetScrollBarInfo(view.Handle(), object, &info);
-    return info.rgstate[0];
+    return !(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);
   }
-  void Click(std::size_t row, WPARAM keys = 0) {
-    const int y = static_cast<int>(row) * view.LineHeight() + view.LineHeight() / 2;
-    SendMessageA(view.Handle(), WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(20, y));
-    SendMessageA(view.Handle(), WM_LBUTTONUP, keys, MAKELPARAM(20, y));
+  // A click on a line, the button already let go of when the list looks.
+  void Click(std::size_t row, bool shift = false) {
+    RECT line = {};
+    line.left = LVIR_BOUNDS;
+    SendMessageA(view.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&line));
+    const LPARAM at = MAKELPARAM(20, (line.top + line.bottom) / 2);
+    HoldKey(VK_SHIFT, shift);
+    PostMessageA(view.Handle(), WM_LBUTTONUP, shift ? MK_SHIFT : 0, at);
+    SendMessageA(view.Handle(), WM_LBUTTONDOWN, MK_LBUTTON | (shift ? MK_SHIFT : 0), at);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    HoldKey(VK_SHIFT, false);
   }
-  void Char(char c) { SendMessageA(view.Handle(), WM_CHAR, static_cast<WPARAM>(c), 1); }
-  int TextWidth(const std::string& line) const {
-    std::wstring wide(line.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
-        CP_ACP, 0, line.data(), static_cast<int>(line.size()), wide.data(), static_cast<int>(wide.size()))));
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font_);
-    SIZE size = {};
-    GetTextExtentPoint32W(dc, wide.data(), static_cast<int>(wide.size()), &size);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return size.cx;
+  // Ctrl with a key, as the keyboard would send it to the list.
+  void ControlKey(WPARAM key) {
+    HoldKey(VK_CONTROL, true);
+    SendMessageA(view.Handle(), WM_KEYDOWN, key, 1);
+    SendMessageA(view.Handle(), WM_CHAR, key & 0x1F, 1);
+    HoldKey(VK_CONTROL, false);
+  }
+  static void HoldKey(int key, bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[key] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+  }
+  std::string ItemText(int row) const {
+    char text[512] = {};
+    LVITEMA item = {};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    SendMessageA(view.Handle(), LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
+    return text;
   }
 
   FileList list;
@@ -103,115 +113,139 @@ class FileListView : public ::testing::Test {
   HFONT font_ = nullptr;
 };
 
-TEST_F(FileListView, ScrollRangeFollowsTheCountAndBothBarsStay) {
-  const std::size_t visible = view.VisibleLineCount();
-  ASSERT_GT(visible, 5u);
+TEST_F(FileListView, TheControlHasAsManyLinesAsTheListAndScrollsAsNeeded) {
   struct Row {
     const char* name;
     int count;
-    int max;
     bool scrolls;
   } rows[] = {
-      {"empty", 0, 0, false},
-      {"fits", 5, 4, false},
-      {"100,000", 100000, 99999, true},
-      {"back to a few", 3, 2, false},
+      {"empty", 0, false},
+      {"fits", 5, false},
+      {"100,000", 100000, true},
+      {"back to a few", 3, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Show(Numbered(row.count));
-    const SCROLLINFO bar = Bar(SB_VERT);
-    EXPECT_EQ(bar.nMax, row.max);
-    if (row.scrolls) EXPECT_EQ(bar.nPage, visible);
+    EXPECT_EQ(ListView_GetItemCount(view.Handle()), row.count);
     EXPECT_EQ(view.LineCount(), static_cast<std::size_t>(row.count));
-    EXPECT_FALSE(BarState(OBJID_VSCROLL) & STATE_SYSTEM_INVISIBLE);
-    EXPECT_FALSE(BarState(OBJID_HSCROLL) & STATE_SYSTEM_INVISIBLE);
-    EXPECT_EQ((BarState(OBJID_VSCROLL) & STATE_SYSTEM_UNAVAILABLE) == 0, row.scrolls);
+    EXPECT_EQ(BarShown(OBJID_VSCROLL), row.scrolls);
   }
+
+  // Lines taken out and put in during a batch count once it is shown.
+  Show(Numbered(10));
+  list.Delete(0);
+  list.Insert(3, "C:\\pics\\new.jpg");
+  list.Delete(0);
+  view.Flush();
+  EXPECT_EQ(ListView_GetItemCount(view.Handle()), 9);
+  EXPECT_EQ(ItemText(2), "C:\\pics\\new.jpg");
 }
 
-TEST_F(FileListView, KeysWheelAndThumbScrollByLinesAndPages) {
+TEST_F(FileListView, ScrollsByPagesAndANewListStartsAtItsTop) {
   Show(Numbered(1000));
   const std::size_t visible = view.VisibleLineCount();
-  auto key = [&](UINT code) { SendMessageA(view.Handle(), WM_KEYDOWN, code, 1); };
-  auto wheel = [&](int delta) {
-    SendMessageA(view.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), 0);
-  };
-  key(VK_NEXT);
+  ASSERT_GT(visible, 5u);
+  SendMessageA(view.Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
   EXPECT_EQ(view.FirstVisibleLine(), visible);
-  key(VK_DOWN);
-  EXPECT_EQ(view.FirstVisibleLine(), visible + 1);
-  wheel(WHEEL_DELTA);
-  EXPECT_EQ(view.FirstVisibleLine(), visible - 2) << "three lines a notch";
-  SendMessageA(view.Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageA(view.Handle(), WM_KEYDOWN, VK_END, 1);
   EXPECT_EQ(view.FirstVisibleLine(), 1000 - visible);
-  EXPECT_EQ(Bar(SB_VERT).nPos, static_cast<int>(1000 - visible));
-  key(VK_NEXT);
-  EXPECT_EQ(view.FirstVisibleLine(), 1000 - visible) << "never past the last line";
-  key(VK_PRIOR);
-  key(VK_UP);
-  EXPECT_EQ(view.FirstVisibleLine(), 1000 - 2 * visible - 1);
 
-  // A new list starts at its top.
+  // A batch rewriting lines leaves the view where the user put it.
+  list.Replace(0, "C:\\pics\\renamed.jpg");
+  view.Flush();
+  EXPECT_EQ(view.FirstVisibleLine(), 1000 - visible);
+
   Show(Numbered(2000));
   EXPECT_EQ(view.FirstVisibleLine(), 0u);
-  EXPECT_EQ(Bar(SB_VERT).nPos, 0);
 }
 
-TEST_F(FileListView, HorizontalRangeIsTheWidestLineAndGrowsWithChanges) {
+TEST_F(FileListView, TheColumnIsAsWideAsTheWidestLineSoNoneIsCutShort) {
   struct Row {
     const char* name;
     std::vector<std::string> lines;
     std::size_t widest;
   } rows[] = {
       {"plain", {"C:\\a.txt", "C:\\pictures\\holiday\\a much longer name.jpg", "C:\\b.txt"}, 1},
-      {"accents", {"C:\\x.jpg", "C:\\Fotos\\M\xC3\xBCnchen \xC3\x9C" "berblick.jpg"}, 1},
+      {"accents",
+       {"C:\\x.jpg",
+        "C:\\Fotos\\M\xC3\xBCnchen \xC3\x9C"
+        "berblick.jpg"},
+       1},
       {"wide letters", {"WWWWWWWWWW.jpg", "iiiiiiiiiiiiiiiiiiii.jpg"}, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Show(row.lines);
-    EXPECT_EQ(view.ContentWidth(), TextWidth(row.lines[row.widest]));
-    EXPECT_EQ(view.HorizontalOffset(), 0);
+    const int text = ListView_GetStringWidth(view.Handle(), row.lines[row.widest].c_str());
+    EXPECT_EQ(view.ContentWidth(), text) << "measured as the list measures it";
+    EXPECT_GE(ListView_GetColumnWidth(view.Handle(), 0), text + 8);
   }
 
   Show({"C:\\short.jpg"});
-  EXPECT_TRUE(BarState(OBJID_HSCROLL) & STATE_SYSTEM_UNAVAILABLE);
+  EXPECT_FALSE(BarShown(OBJID_HSCROLL));
   const std::string longer = "C:\\" + std::string(120, 'n') + ".jpg";
   list.Insert(1, longer);
   view.Flush();
-  EXPECT_EQ(view.ContentWidth(), TextWidth(longer));
-  EXPECT_FALSE(BarState(OBJID_HSCROLL) & STATE_SYSTEM_UNAVAILABLE);
+  EXPECT_GE(ListView_GetColumnWidth(view.Handle(), 0),
+            ListView_GetStringWidth(view.Handle(), longer.c_str()) + 8);
+  EXPECT_TRUE(BarShown(OBJID_HSCROLL)) << "a long line scrolls sideways";
+
+  // A line a batch rewrote out of view counts once the list shows it.
+  Show(Numbered(1000));
+  const std::string outOfView = "C:\\" + std::string(150, 'm') + ".jpg";
+  list.Replace(995, outOfView);
+  view.Flush();
   SendMessageA(view.Handle(), WM_KEYDOWN, VK_END, 1);
-  RECT client;
-  GetClientRect(view.Handle(), &client);
-  EXPECT_EQ(view.HorizontalOffset() + client.right, Bar(SB_HORZ).nMax + 1)
-      << "End shows the end of the longest line";
+  UpdateWindow(view.Handle());
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  EXPECT_GE(ListView_GetColumnWidth(view.Handle(), 0),
+            ListView_GetStringWidth(view.Handle(), outOfView.c_str()) + 8);
 }
 
-TEST_F(FileListView, ClickAndShiftClickSelectLinesThatCtrlCCopies) {
+TEST_F(FileListView, ClickShiftClickAndCtrlASelectLinesThatCtrlCCopies) {
   Show({"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg", "C:\\d.jpg", "C:\\e.jpg"});
   PutClipboardText("before");
-  Char(3);
+  ControlKey('C');
   EXPECT_EQ(ClipboardText(), "before") << "nothing selected, nothing copied";
 
   Click(3);
-  EXPECT_EQ(view.Selected(), (Win32FileListView::Selection{3, 3}));
+  EXPECT_EQ(view.SelectedLines(), (std::vector<std::size_t>{3}));
   EXPECT_EQ(GetFocus(), view.Handle());
-  Click(1, MK_SHIFT);
-  EXPECT_EQ(view.Selected(), (Win32FileListView::Selection{1, 3}));
-  Char(3);
+  Click(1, true);
+  EXPECT_EQ(view.SelectedLines(), (std::vector<std::size_t>{1, 2, 3}));
+  ControlKey('C');
   EXPECT_EQ(ClipboardText(), "C:\\b.jpg\r\nC:\\c.jpg\r\nC:\\d.jpg");
 
-  Click(7);  // below the last line
-  EXPECT_EQ(view.Selected(), (Win32FileListView::Selection{4, 4}));
-  Char(1);
+  ControlKey('A');
   SendMessageA(view.Handle(), WM_COPY, 0, 0);
   EXPECT_EQ(ClipboardText(), "C:\\a.jpg\r\nC:\\b.jpg\r\nC:\\c.jpg\r\nC:\\d.jpg\r\nC:\\e.jpg");
 
+  // Read-only: typing changes no line.
+  SendMessageA(view.Handle(), WM_CHAR, 'x', 1);
+  EXPECT_EQ(list.At(0), "C:\\a.jpg");
+
   // A new list has nothing selected.
   Show({"C:\\f.jpg"});
-  EXPECT_FALSE(view.Selected());
+  EXPECT_TRUE(view.SelectedLines().empty());
+}
+
+// What a screen reader's proxy for the list asks the control: how many
+// lines, the text of each, and which one has the focus.
+TEST_F(FileListView, AScreenReaderReadsTheLinesAndTheFocusedOne) {
+  Show({"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"});
+  EXPECT_EQ(ListView_GetItemCount(view.Handle()), 3);
+  EXPECT_EQ(ItemText(0), "C:\\a.jpg");
+  EXPECT_EQ(ItemText(2), "C:\\c.jpg");
+  char name[64] = {};
+  GetWindowTextA(view.Handle(), name, sizeof(name));
+  EXPECT_STREQ(name, "Files to rename");
+
+  SetFocus(view.Handle());
+  EXPECT_EQ(ListView_GetNextItem(view.Handle(), -1, LVNI_FOCUSED), 0)
+      << "the focus shows on a line";
+  EXPECT_EQ(ListView_GetSelectedCount(view.Handle()), 0u) << "and selects nothing";
 }
 
 }  // namespace

@@ -423,5 +423,67 @@ TEST_F(MainWindow, AboutBoxHidesOnItsSurfacesAndOnDeactivation) {
   EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
 }
 
+TEST_F(MainWindow, WidthItemsAreOneGroupWithRadioMarks) {
+  Start({});
+  auto marks = [&] {
+    std::string seen;
+    for (int width = 1; width <= kWidthCount; ++width) {
+      MENUITEMINFOA info = {};
+      info.cbSize = sizeof(info);
+      info.fMask = MIIM_FTYPE | MIIM_STATE;
+      GetMenuItemInfoA(window->Menu(),
+                       static_cast<UINT>(Win32MainWindow::CommandControlId(WidthCommand(width))),
+                       FALSE, &info);
+      const bool radio = info.fType & MFT_RADIOCHECK;
+      seen += (info.fState & MFS_CHECKED) ? (radio ? "(o)" : "[x]") : (radio ? "( )" : "[ ]");
+    }
+    return seen;
+  };
+  EXPECT_EQ(marks(), "( )(o)( )( )( )");
+  SendMessageA(Main(), WM_COMMAND, MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::Width4), 0), 0);
+  EXPECT_EQ(marks(), "( )( )( )(o)( )");
+  EXPECT_EQ(MenuState(CommandId::Confirm) & MFT_RADIOCHECK, 0u) << "a plain switch keeps its tick";
+}
+
+TEST_F(MainWindow, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
+  Start({});
+  std::vector<std::string> paths;
+  for (int i = 0; i < 50; ++i) paths.push_back("C:\\pics\\IMG_" + std::to_string(i) + ".JPG");
+  SendMessageA(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+  SetWindowPos(Main(), nullptr, 0, 0, 40, 40, SWP_NOMOVE | SWP_NOZORDER);
+  RECT client;
+  GetClientRect(Main(), &client);
+  for (CommandId command : {CommandId::SelectFiles, CommandId::RenameFiles, CommandId::Help,
+                            CommandId::Exit}) {
+    RECT button = {};
+    SendMessageA(window->Toolbar(), TB_GETRECT,
+                 static_cast<WPARAM>(Win32MainWindow::CommandControlId(command)),
+                 reinterpret_cast<LPARAM>(&button));
+    EXPECT_LE(button.right, client.right) << static_cast<int>(command) << " is cut off";
+  }
+  RECT edit;
+  GetWindowRect(window->Edit1(), &edit);
+  EXPECT_GE(edit.right - edit.left, 100) << "room to see what one types";
+  EXPECT_GE(window->Memo1().VisibleLineCount(), 3u);
+}
+
+TEST_F(MainWindow, EscapeHidesTheAboutBox) {
+  Start({});
+  const WPARAM about1 = MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::About), 0);
+  SendMessageA(Main(), WM_COMMAND, about1, 0);
+  ASSERT_TRUE(IsWindowVisible(about->Handle()));
+  EXPECT_EQ(GetFocus(), about->Handle()) << "the keys go to the box";
+  SendMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_FALSE(IsWindowVisible(about->Handle()));
+
+  // Also from an address box, where a click leaves the focus.
+  SendMessageA(Main(), WM_COMMAND, about1, 0);
+  HWND address = FindWindowExA(about->Handle(), nullptr, "EDIT", nullptr);
+  ASSERT_NE(address, nullptr);
+  SetFocus(address);
+  SendMessageA(address, WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_FALSE(IsWindowVisible(about->Handle()));
+}
+
 }  // namespace
 }  // namespace tavorin::testing
