@@ -4,6 +4,7 @@
 // child processes so each measurement has its own peak memory, and timing.
 
 #include <dirent.h>
+#include <malloc.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -65,6 +66,9 @@ struct Measurement {
 // reports the time and the child's peak memory; a child keeps one
 // measurement's memory from bleeding into the next.
 inline Measurement InChild(const std::function<std::function<void()>()>& prepare) {
+  // What the parent freed would otherwise stay resident and count in the
+  // child's peak.
+  ::malloc_trim(0);
   int fds[2];
   if (::pipe(fds) != 0) std::exit(1);
   const pid_t pid = ::fork();

@@ -88,10 +88,12 @@ void Baseline(const std::vector<std::string>& paths, const std::string& dir, boo
 
 // The list is filled before the clock starts, as the user's choice is
 // before the rename command; the batch's own work is all that is timed.
-std::function<void()> PrepareBatch(const std::vector<std::string>& paths,
+// Called in the measuring child with the parent's vector moved in, so the
+// list holds the only copy of the paths, as the program's list would.
+std::function<void()> PrepareBatch(std::vector<std::string> paths,
                                    const std::string& commonName, int width) {
   auto list = std::make_shared<FileList>();
-  list->Assign(paths);
+  list->Assign(std::move(paths));
   return [list, commonName, width] {
     PosixFileSystem fs;
     SilentPrompter prompter;
@@ -139,26 +141,29 @@ Row MeasureOnce(const std::string& base, int n) {
   Row row;
   // Baseline and batch each get a fresh folder of the same shape.
   const Folder baseDir = MakeDeepFolder(base, "baseline");
-  const std::vector<std::string> basePaths = MakeRandomFiles(baseDir.deep, n, 7);
+  std::vector<std::string> basePaths = MakeRandomFiles(baseDir.deep, n, 7);
   row.baseline = InChild([&] { return [&] { Baseline(basePaths, baseDir.deep, false); }; });
+  basePaths = {};
   RemoveTree(baseDir.root);
   const Folder watchedDir = MakeDeepFolder(base, "watched");
-  const std::vector<std::string> watchedPaths = MakeRandomFiles(watchedDir.deep, n, 7);
+  std::vector<std::string> watchedPaths = MakeRandomFiles(watchedDir.deep, n, 7);
   row.watched = InChild([&] { return [&] { Baseline(watchedPaths, watchedDir.deep, true); }; });
+  watchedPaths = {};
   RemoveTree(watchedDir.root);
 
   const Folder dir = MakeDeepFolder(base, "batch");
-  const std::vector<std::string> paths = MakeRandomFiles(dir.deep, n, 11);
-  row.first = InChild([&] { return PrepareBatch(paths, kCommonName, kWidth); });
+  std::vector<std::string> paths = MakeRandomFiles(dir.deep, n, 11);
+  row.first = InChild([&] { return PrepareBatch(std::move(paths), kCommonName, kWidth); });
+  paths = {};
   // The second batch runs over the list the first one produced.
-  const std::vector<std::string> produced = ExpectedNames(dir.deep, n);
+  std::vector<std::string> produced = ExpectedNames(dir.deep, n);
   RequireFile(produced.back());
-  row.second = InChild([&] { return PrepareBatch(produced, kCommonName, kWidth); });
+  row.second = InChild([&] { return PrepareBatch(std::move(produced), kCommonName, kWidth); });
   RemoveTree(dir.root);
 
   const Folder series = MakeDeepFolder(base, "front");
-  const std::vector<std::string> seriesPaths = MakeSeriesWithNewFileInFront(series.deep, n);
-  row.front = InChild([&] { return PrepareBatch(seriesPaths, "pic", 6); });
+  std::vector<std::string> seriesPaths = MakeSeriesWithNewFileInFront(series.deep, n);
+  row.front = InChild([&] { return PrepareBatch(std::move(seriesPaths), "pic", 6); });
   RequireFile(series.deep + "/pic" + FormatNumber(n, 6, false) + ".jpg");
   RemoveTree(series.root);
   return row;
@@ -181,10 +186,10 @@ Row Measure(const std::string& base, int n, int rounds) {
 
 Measurement ClaimedFolderBatch(const std::string& base) {
   const Folder dir = MakeDeepFolder(base, "claimed");
-  const std::vector<std::string> paths = MakeRandomFiles(dir.deep, 2, 13);
+  std::vector<std::string> paths = MakeRandomFiles(dir.deep, 2, 13);
   const Measurement m = InChild([&] {
     testing::g_claimedFolderSize = std::int64_t{1} << 40;
-    return PrepareBatch(paths, kCommonName, kWidth);
+    return PrepareBatch(std::move(paths), kCommonName, kWidth);
   });
   RequireFile(ExpectedNames(dir.deep, 2).back());
   RemoveTree(dir.root);
