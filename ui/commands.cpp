@@ -18,6 +18,9 @@ constexpr ToolButtonSpec kToolbar[] = {
 constexpr MenuItemSpec kFileMenu[] = {
     {"SelectFiles1", "&Select Files...", CommandId::SelectFiles},
     {"RenameFiles1", "&Tavorin...", CommandId::RenameFiles},
+    {"Preview1", "&Preview...", CommandId::Preview},
+    {"UndoLastRename1", "&Undo Last Rename", CommandId::Undo, MenuItemKind::Command, false,
+     "Ctrl+Z"},
     {"N1", "-", CommandId::None, MenuItemKind::Separator},
     {"Exit1", "E&xit", CommandId::Exit},
 };

@@ -22,6 +22,9 @@ enum class CommandId {
   SortByName,
   Lowercase,
   Confirm,
+  // Added after the first release; kept last so earlier ids stay as they were.
+  Preview,
+  Undo,
 };
 
 struct ToolButtonSpec {
