@@ -161,6 +161,51 @@ Preview::Counts Preview::Tally() const {
   return counts;
 }
 
+std::string_view PreviewColumnTitle(int column) {
+  constexpr std::string_view kTitles[kPreviewColumns] = {"Number", "File", "New name",
+                                                         "What happens"};
+  return column >= 0 && column < kPreviewColumns ? kTitles[column] : std::string_view();
+}
+
+std::string PreviewCell(const PreviewRow& row, int column, char separator) {
+  switch (column) {
+    case 0: return row.number;
+    case 1: return row.path;
+    case 2: {
+      if (row.newPath.empty()) return {};
+      const SplitName from = Split(row.path, separator);
+      const SplitName to = Split(row.newPath, separator);
+      return from.directory == to.directory ? std::string(to.name) : row.newPath;
+    }
+    case 3: return row.note;
+    default: return {};
+  }
+}
+
+std::string PreviewSummary(const Preview& preview) {
+  const Preview::Counts counts = preview.Tally();
+  const std::size_t files = counts.renamed + counts.alreadyNamed + counts.pulledForward +
+                            counts.notFound + counts.cannotRename;
+  std::string text = std::to_string(files) + (files == 1 ? " file" : " files");
+  const std::pair<std::size_t, const char*> parts[] = {
+      {counts.renamed, "renamed"},
+      {counts.alreadyNamed, "already named"},
+      {counts.pulledForward, "moved up"},
+      {counts.notFound, "not found"},
+      {counts.cannotRename, "cannot be renamed"},
+  };
+  const char* joint = ": ";
+  for (const auto& [count, words] : parts) {
+    if (count == 0) continue;
+    text += joint + std::to_string(count) + " " + words;
+    joint = ", ";
+  }
+  if (counts.skipped > 0)
+    text += "; " + std::to_string(counts.skipped) +
+            (counts.skipped == 1 ? " number skipped" : " numbers skipped");
+  return text + ". Nothing has been changed yet.";
+}
+
 namespace {
 
 // Stands between the batch and the recording file system, and answers its

@@ -65,6 +65,15 @@ struct Preview {
   Counts Tally() const;
 };
 
+// The preview's columns, and the text of one cell, shared by both windows.
+inline constexpr int kPreviewColumns = 4;
+std::string_view PreviewColumnTitle(int column);
+// The new name is shown without its folder when it stays in the entry's
+// folder.
+std::string PreviewCell(const PreviewRow& row, int column, char separator);
+// One line above the rows: how many files, and what happens to them.
+std::string PreviewSummary(const Preview& preview);
+
 // The batch over a copy of `entries`, on a file system that reads the real
 // folders and records moves instead of making them, with every box
 // answered as its default button answers it. The batch is the same code as

@@ -24,6 +24,7 @@
 #include "platform/qt/dialogs_qt.h"
 #include "platform/qt/file_list_view_qt.h"
 #include "platform/qt/help_viewer_qt.h"
+#include "platform/qt/preview_window_qt.h"
 #include "platform/qt/text_qt.h"
 #include "ui/form_layout.h"
 
@@ -406,6 +407,12 @@ void QtMainWindow::ShowHelp(const std::string& helpFile, int context) {
 
 void QtMainWindow::ShowAbout() {
   if (aboutHandler_) aboutHandler_();
+}
+
+void QtMainWindow::ShowPreview(const Preview& preview) {
+  if (previewHandler_) return previewHandler_(preview);
+  QtPreviewWindow window(preview, form_.Options().separator, this);
+  window.exec();
 }
 
 void QtMainWindow::Quit() {
