@@ -31,11 +31,11 @@ bool NameAnswersStem(std::string_view name, std::string_view stem) {
 
 struct RecordingFileSystem::Folder {
   bool readable = false;
+  std::string identity;
   std::string spelling;  // the first one asked for, for messages
+  std::unordered_set<std::string> folders;  // never moved by a batch
   StemIndex index;       // as the folder would be now
   std::vector<std::string> names;  // as it was read
-  std::unordered_set<std::string> removed;  // read names moved away since
-  std::vector<std::string> added;           // names moved in
   // `names` in folded order, made when a skipped number first needs the
   // name of the file that took it.
   std::vector<std::uint32_t> sorted;
@@ -46,32 +46,43 @@ RecordingFileSystem::RecordingFileSystem(FileSystem& disk, DiskReader& reader, c
 
 RecordingFileSystem::~RecordingFileSystem() = default;
 
+RecordingFileSystem::Folder* RecordingFileSystem::Find(std::string_view directory) {
+  // A batch mostly works in one folder: no string is built for it per call.
+  if (lastFolder_ != nullptr && directory == lastSpelling_) return lastFolder_;
+  const auto it = bySpelling_.find(std::string(directory));
+  if (it == bySpelling_.end()) return nullptr;
+  lastSpelling_ = it->first;
+  lastFolder_ = it->second;
+  return lastFolder_;
+}
+
 RecordingFileSystem::Folder* RecordingFileSystem::Open(std::string_view directory) {
+  if (Folder* folder = Find(directory)) return folder;
   const std::string spelling(directory);
-  if (auto it = bySpelling_.find(spelling); it != bySpelling_.end()) return it->second;
-  std::string identity;
-  std::vector<std::string> names;
-  const bool readable = reader_.ReadFolder(spelling, identity, names);
+  DiskReader::Listing listing;
+  const bool readable = reader_.ReadFolder(spelling, listing);
   // Every unreadable spelling is a folder of its own: nothing is known of it.
-  if (!readable) identity = "?" + spelling;
-  auto& slot = byIdentity_[identity];
+  if (!readable) listing.identity = "?" + spelling;
+  auto& slot = byIdentity_[listing.identity];
   if (!slot) {
     slot = std::make_unique<Folder>();
     slot->readable = readable;
+    slot->identity = listing.identity;
     slot->spelling = spelling;
-    slot->names = std::move(names);
+    slot->names = std::move(listing.files);
+    slot->folders.insert(listing.folders.begin(), listing.folders.end());
     for (const std::string& name : slot->names) slot->index.Add(name);
   }
   bySpelling_.emplace(spelling, slot.get());
-  return slot.get();
+  return Find(directory);
 }
 
 bool RecordingFileSystem::FileExists(const std::string& path) {
   const SplitName split = Split(path, separator_);
   // A folder the preview has not touched is as the disk has it.
-  const auto it = bySpelling_.find(std::string(split.directory));
-  if (it == bySpelling_.end() || !it->second->readable) return disk_.FileExists(path);
-  return it->second->index.HasName(split.name);
+  Folder* folder = Find(split.directory);
+  if (folder == nullptr || !folder->readable) return disk_.FileExists(path);
+  return folder->index.HasName(split.name);
 }
 
 bool RecordingFileSystem::StemExists(const std::string& stem) {
@@ -97,19 +108,19 @@ MoveResult RecordingFileSystem::Move(const std::string& from, const std::string&
   const std::string fromName(source.name);
   const std::string toName(target.name);
   if (!fromFolder->index.HasName(fromName)) return refuse("it is no longer there");
-  if (toFolder->index.HasName(toName)) return refuse(toName + " already exists");
-  const bool freed = toFolder->removed.count(toName) > 0;
-  if (std::string why = reader_.WhyMoveFails(from, to, freed); !why.empty())
-    return refuse(std::move(why));
+  if (toFolder->index.HasName(toName)) return refuse("\"" + toName + "\" already exists");
+  if (toFolder->folders.count(toName) > 0)
+    return refuse("a folder named \"" + toName + "\" is in the way");
+  if (toName.size() > reader_.MaxNameLength()) return refuse("the new name is too long");
+  const std::string pair = fromFolder->identity + '\n' + toFolder->identity;
+  auto refusal = refusals_.find(pair);
+  if (refusal == refusals_.end())
+    refusal = refusals_.emplace(pair, reader_.WhyFoldersRefuse(fromFolder->spelling,
+                                                               toFolder->spelling)).first;
+  if (!refusal->second.empty()) return refuse(refusal->second);
 
   fromFolder->index.Remove(fromName);
-  if (!fromFolder->removed.insert(fromName).second) {
-    // Moved in by the preview itself, so not among the names read.
-    auto at = std::find(fromFolder->added.begin(), fromFolder->added.end(), fromName);
-    if (at != fromFolder->added.end()) fromFolder->added.erase(at);
-  }
   toFolder->index.Add(toName);
-  if (!freed || toFolder->removed.erase(toName) == 0) toFolder->added.push_back(toName);
   moves_.emplace_back(from, to);
   return MoveResult::Moved;
 }
@@ -127,7 +138,7 @@ std::string RecordingFileSystem::StemOwner(const std::string& stem) {
       return LessIgnoreAsciiCase(names[a], names[b]);
     });
   }
-  const auto present = [&](std::uint32_t i) { return folder->removed.count(names[i]) == 0; };
+  const auto present = [&](std::uint32_t i) { return folder->index.HasName(names[i]); };
   // Names that answer the stem sort together: the stem itself, then those
   // going on with "." (with a few going on with a smaller byte among them).
   const std::string dotted = std::string(name) + ".";
@@ -141,8 +152,13 @@ std::string RecordingFileSystem::StemOwner(const std::string& stem) {
         return std::string(split.directory) + names[*at];
     }
   }
-  for (const std::string& added : folder->added)
-    if (NameAnswersStem(added, name)) return std::string(split.directory) + added;
+  // Not among the names read: one the preview moved in.
+  for (const auto& [from, to] : moves_) {
+    const SplitName moved = Split(to, separator_);
+    if (NameAnswersStem(moved.name, name) && Open(moved.directory) == folder &&
+        folder->index.HasName(moved.name))
+      return to;
+  }
   return {};
 }
 

@@ -22,16 +22,21 @@ class DiskReader {
  public:
   virtual ~DiskReader() = default;
 
-  // The names of the folder's entries that are not folders, and an identity
-  // shared by every spelling of the folder. False when it cannot be read.
-  virtual bool ReadFolder(const std::string& folder, std::string& identity,
-                          std::vector<std::string>& names) = 0;
+  struct Listing {
+    std::string identity;            // shared by every spelling of the folder
+    std::vector<std::string> files;  // entries that are not folders
+    std::vector<std::string> folders;
+  };
+  // False when the folder cannot be read.
+  virtual bool ReadFolder(const std::string& folder, Listing& listing) = 0;
 
-  // Why the disk itself would refuse to move `from` to `to`, in words for
-  // the user; empty when nothing but names stands in the way. With
-  // `targetFreed` the preview has moved away whatever is at `to` now.
-  virtual std::string WhyMoveFails(const std::string& from, const std::string& to,
-                                   bool targetFreed) = 0;
+  // Why the disk itself would refuse to move files from one folder into
+  // the other (another drive, no permission), in words for the user; empty
+  // when nothing but names stands in the way. Asked once per pair.
+  virtual std::string WhyFoldersRefuse(const std::string& fromFolder,
+                                       const std::string& toFolder) = 0;
+  // The longest file name, in bytes, the file system takes.
+  virtual std::size_t MaxNameLength() const { return 255; }
 };
 
 // One line of a preview, in batch order.
@@ -107,7 +112,12 @@ class RecordingFileSystem final : public FileSystem {
   FileSystem& disk_;
   DiskReader& reader_;
   char separator_;
+  Folder* Find(std::string_view directory);
+
+  std::string lastSpelling_;
+  Folder* lastFolder_ = nullptr;
   std::unordered_map<std::string, Folder*> bySpelling_;
+  std::unordered_map<std::string, std::string> refusals_;  // by the two identities
   std::unordered_map<std::string, std::unique_ptr<Folder>> byIdentity_;
   std::vector<std::pair<std::string, std::string>> moves_;
   std::string lastRefusal_;

@@ -8,10 +8,10 @@ namespace tavorin {
 // every entry that is not a folder counts, links included.
 class PosixDiskReader final : public DiskReader {
  public:
-  bool ReadFolder(const std::string& folder, std::string& identity,
-                  std::vector<std::string>& names) override;
-  std::string WhyMoveFails(const std::string& from, const std::string& to,
-                           bool targetFreed) override;
+  bool ReadFolder(const std::string& folder, Listing& listing) override;
+  std::string WhyFoldersRefuse(const std::string& fromFolder,
+                               const std::string& toFolder) override;
+  std::size_t MaxNameLength() const override;
 };
 
 }  // namespace tavorin

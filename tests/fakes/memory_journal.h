@@ -42,17 +42,14 @@ class MemoryJournal : public JournalStorage {
 class FakeDiskReader : public DiskReader {
  public:
   explicit FakeDiskReader(FakeFileSystem& fs) : fs_(fs) {}
-  bool ReadFolder(const std::string& folder, std::string& identity,
-                  std::vector<std::string>& names) override {
+  bool ReadFolder(const std::string& folder, Listing& listing) override {
     std::string path = folder;
     if (path.size() > 1 && path.back() == '/') path.pop_back();
-    identity = path;
-    names = fs_.FilesIn(path);
+    listing.identity = path;
+    listing.files = fs_.FilesIn(path);
     return true;
   }
-  std::string WhyMoveFails(const std::string&, const std::string& to, bool targetFreed) override {
-    return !targetFreed && fs_.Has(to) ? "a folder is in the way" : "";
-  }
+  std::string WhyFoldersRefuse(const std::string&, const std::string&) override { return {}; }
 
  private:
   FakeFileSystem& fs_;
