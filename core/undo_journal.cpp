@@ -149,8 +149,8 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
   const bool journaling = started_ && !failed_;
   if (journaling) {
     const FileStamp stamp = storage_.Stamp(from);
-    std::string payload;
-    payload.reserve(from.size() + to.size() + 32);
+    std::string& payload = payload_;
+    payload.clear();
     payload += static_cast<char>(kMove);
     PutU64(payload, stamp.a);
     PutU64(payload, stamp.b);

@@ -64,10 +64,10 @@ struct JournalContents {
 JournalContents ParseJournal(std::string_view bytes);
 
 // Moves are made durable in groups of this many: a power failure can lose
-// the records of at most the last 64 moves, whose files then keep their new
+// the records of at most the last 256 moves, whose files then keep their new
 // names after an undo. A program that is killed loses none, since every
 // record reaches the system before its move is made.
-inline constexpr std::size_t kJournalSyncEvery = 64;
+inline constexpr std::size_t kJournalSyncEvery = 256;
 
 // Passes every call on to `inner`, and journals each move before making it.
 // When the journal cannot be written the batch goes on exactly as it would
@@ -96,6 +96,7 @@ class JournalingFileSystem final : public FileSystem {
   bool failed_ = false;
   std::size_t moved_ = 0;
   std::size_t unsynced_ = 0;
+  std::string payload_;  // kept between moves: no allocation per record
   std::string record_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/posix/journal_storage_posix.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +38,10 @@ std::string DefaultJournalFolder() {
 PosixJournalStorage::PosixJournalStorage(std::string folder)
     : folder_(std::move(folder)), path_(folder_ + "/undo.journal") {}
 
-PosixJournalStorage::~PosixJournalStorage() { Close(); }
+PosixJournalStorage::~PosixJournalStorage() {
+  Close();
+  if (stampFd_ >= 0) ::close(stampFd_);
+}
 
 bool PosixJournalStorage::Failed(const std::string& what) {
   problem_ = what + " \"" + path_ + "\": " + std::strerror(errno);
@@ -54,9 +58,10 @@ bool PosixJournalStorage::Start() {
   if (!MakeFolders(folder_)) return Failed("cannot create the folder of");
   // Not following a link: the journal is ours, and nobody else's file may
   // be truncated through it.
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
-               0600);
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) return Failed("cannot write");
+  size_ = 0;
+  plainWrites_ = false;
   // The journal's name must outlive a power failure too.
   const int folderFd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd >= 0) {
@@ -66,27 +71,72 @@ bool PosixJournalStorage::Start() {
   return true;
 }
 
+bool PosixJournalStorage::Reserve(std::size_t needed) {
+  if (map_ != nullptr && needed <= mapped_) return true;
+  std::size_t size = mapped_ == 0 ? std::size_t{1} << 20 : mapped_ * 2;
+  while (size < needed) size *= 2;
+  // Reserved, not only a hole: writing to a mapped hole on a full disk
+  // would kill the program instead of failing a call.
+  const int error = ::posix_fallocate(fd_, 0, static_cast<off_t>(size));
+  if (error == EOPNOTSUPP || error == EINVAL) {
+    plainWrites_ = true;
+    return true;
+  }
+  if (error != 0) {
+    errno = error;
+    return Failed("cannot write");
+  }
+  void* map = map_ == nullptr ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0)
+                              : ::mremap(map_, mapped_, size, MREMAP_MAYMOVE);
+  if (map == MAP_FAILED) {
+    plainWrites_ = true;  // the bytes so far are in the file already
+    if (map_ != nullptr) ::munmap(map_, mapped_);
+    map_ = nullptr;
+    return ::lseek(fd_, static_cast<off_t>(size_), SEEK_SET) >= 0 || Failed("cannot write");
+  }
+  map_ = static_cast<char*>(map);
+  mapped_ = size;
+  return true;
+}
+
 bool PosixJournalStorage::Append(std::string_view bytes) {
   if (fd_ < 0) return false;
+  if (!plainWrites_ && !Reserve(size_ + bytes.size())) return false;
+  if (!plainWrites_) {
+    std::memcpy(map_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+    return true;
+  }
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(size_));
     if (written < 0) {
       if (errno == EINTR) continue;
       return Failed("cannot write");
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    size_ += static_cast<std::size_t>(written);
   }
   return true;
 }
 
 bool PosixJournalStorage::Sync() {
   if (fd_ < 0) return false;
-  if (::fdatasync(fd_) != 0) return Failed("cannot save");
+  if (map_ != nullptr && ::msync(map_, size_, MS_SYNC) != 0) return Failed("cannot save");
+  if (map_ == nullptr && ::fdatasync(fd_) != 0) return Failed("cannot save");
   return true;
 }
 
 void PosixJournalStorage::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (map_ != nullptr) ::munmap(map_, mapped_);
+  map_ = nullptr;
+  mapped_ = 0;
+  if (fd_ >= 0) {
+    // The reserved space beyond the records goes; were this lost, the
+    // zeros read as the end of the journal.
+    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+    }
+    ::close(fd_);
+  }
   fd_ = -1;
 }
 
@@ -111,8 +161,17 @@ void PosixJournalStorage::Discard() {
 }
 
 FileStamp PosixJournalStorage::Stamp(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view folder =
+      slash == std::string::npos ? std::string_view(".") : std::string_view(path).substr(0, slash + 1);
+  if (folder != stampFolder_) {
+    if (stampFd_ >= 0) ::close(stampFd_);
+    stampFolder_ = folder;
+    stampFd_ = ::open(stampFolder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return {};
+  const char* name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+  if (stampFd_ < 0 || ::fstatat(stampFd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
 }
 

@@ -11,8 +11,12 @@ namespace tavorin {
 std::string DefaultJournalFolder();
 
 // The undo journal as one append-only file, undo.journal, in `folder`
-// (created, private to the user, when first needed). Appends are plain
-// writes, which outlive a killed program; Sync is fdatasync.
+// (created, private to the user, when first needed). Records are copied
+// into a shared mapping of the file's reserved space: they are in the
+// system's cache, and outlive a killed program, as soon as they are copied,
+// without a system call per move. Sync writes them to the disk (msync, the
+// fdatasync of the mapped range). Where space cannot be reserved ahead the
+// file is written with plain writes instead.
 class PosixJournalStorage final : public JournalStorage {
  public:
   explicit PosixJournalStorage(std::string folder);
@@ -33,11 +37,20 @@ class PosixJournalStorage final : public JournalStorage {
 
  private:
   bool Failed(const std::string& what);
+  bool Reserve(std::size_t needed);
 
   std::string folder_;
   std::string path_;
   int fd_ = -1;
   std::string problem_;
+  char* map_ = nullptr;     // the reserved space, when mapped
+  std::size_t mapped_ = 0;  // its size
+  std::size_t size_ = 0;    // bytes of journal in it
+  bool plainWrites_ = false;
+  // The folder of the last file stamped, open, so a stamp costs one
+  // fstatat and no walk down its path.
+  std::string stampFolder_;
+  int stampFd_ = -1;
 };
 
 }  // namespace tavorin
