@@ -491,6 +491,13 @@ void QtMainWindow::FollowEdit1Width() {
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panel1_ && event->type() == QEvent::Resize) {
     FollowEdit1Width();
+  } else if (watched == edit1_ && event->type() == QEvent::ShortcutOverride &&
+             static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo) &&
+             form_.Enabled(CommandId::Undo)) {
+    // While there is a rename to undo, Ctrl+Z is the window's, not the
+    // typing's: the box would otherwise keep it whenever it has the focus.
+    event->ignore();
+    return true;
   } else if (watched == edit1_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     char typed = 0;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QLineEdit>
 
 #include <filesystem>
 #include <fstream>
@@ -112,12 +113,17 @@ TEST_F(PreviewAndUndoWindow, CtrlZUndoesTheLastRename) {
   window->MenuItem(CommandId::RenameFiles)->trigger();
   ASSERT_THAT(Files(), ElementsAre("01.jpg", "02.jpg"));
   ASSERT_TRUE(window->MenuItem(CommandId::Undo)->isEnabled());
-  window->Memo1()->setFocus();
-  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  // Even from the name box, where Ctrl+Z otherwise undoes typing.
+  QTest::keyClicks(window->Edit1(), "x");
+  window->Edit1()->setFocus();
+  QTest::keyClick(window->Edit1(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_THAT(Files(), ElementsAre("a.jpg", "b.jpg"));
   EXPECT_THAT(window->Form().Memo1.Entries(), ElementsAre(root + "/a.jpg", root + "/b.jpg"));
   EXPECT_FALSE(window->MenuItem(CommandId::Undo)->isEnabled());
   EXPECT_TRUE(prompter.Shown().empty());
+  EXPECT_EQ(window->Edit1()->text().toStdString(), "x");
+  QTest::keyClick(window->Edit1(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(window->Edit1()->text().toStdString(), "");  // nothing left to undo but typing
 }
 
 TEST_F(PreviewAndUndoWindow, WhatCannotBeUndoneShowsInOneBox) {
