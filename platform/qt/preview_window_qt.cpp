@@ -5,8 +5,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "platform/qt/text_qt.h"
 
@@ -96,9 +99,12 @@ QtPreviewWindow::QtPreviewWindow(Preview preview, char separator, QWidget* paren
   columns->setStretchLastSection(true);
   columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
-  table_->setColumnWidth(0, em * 5);
-  table_->setColumnWidth(1, em * 20);
-  table_->setColumnWidth(2, em * 10);
+  // Wide enough that the notes, which carry the explanations, are seldom
+  // cut; the paths give way first, in their middle.
+  table_->setColumnWidth(0, std::max(em * 4, fontMetrics().horizontalAdvance(
+                                                 qt::ToQString(PreviewColumnTitle(0))) + em * 2));
+  table_->setColumnWidth(1, em * 30);
+  table_->setColumnWidth(2, em * 13);
   setAccessibleName(QStringLiteral("Preview"));
   table_->setAccessibleName(QStringLiteral("What the rename would do"));
   layout->addWidget(table_, 1);
@@ -108,7 +114,10 @@ QtPreviewWindow::QtPreviewWindow(Preview preview, char separator, QWidget* paren
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 
-  resize(em * 62, em * 30);
+  QSize size(em * 96, em * 34);
+  if (const QScreen* screen = parent != nullptr ? parent->screen() : nullptr)
+    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  resize(size);
   table_->setFocus();
 }
 
