@@ -18,6 +18,7 @@
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/settings_hive_win32.h"
 #include "platform/win32/workspace_win32.h"
+#include "tests/core/rename_batch_cases.h"
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/win32_sandbox.h"
@@ -408,7 +409,12 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
   ScriptedPrompter prompter;
   Win32MainWindow::TestHooks hooks;
   hooks.prompter = &prompter;
-  Start(hooks);
+  std::vector<std::string> moves;
+  InterposingFileSystem files(fileSystem);
+  files.beforeMove = [&](const std::string& from, const std::string& to) {
+    moves.push_back(from.substr(box.Root().size() + 1) + " -> " + to.substr(box.Root().size() + 1));
+  };
+  Start(hooks, &files);
   window->Form().SetDiskReader(&reader);
   window->Form().SetUndoJournal(&journal);
   EXPECT_TRUE(MenuState(CommandId::Undo) & MF_GRAYED);
@@ -438,23 +444,22 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
     }
   });
   Drop({box.Path("a.jpg"), box.Path("b.jpg")});
+  Type("n");
   Command(CommandId::Confirm);
   Command(CommandId::Preview);
   Command(CommandId::RenameFiles);
+  Command(CommandId::Undo);
   Command(CommandId::Exit);
   EXPECT_EQ(RunLoop(), 0);
   watcher.join();
   EXPECT_EQ(rows, 3);
   EXPECT_EQ(note, "number 01 skipped: n01.txt already carries it");
   EXPECT_FALSE(mainEnabled);
-  EXPECT_EQ(box.Files(""), (std::vector<std::string>{"n01.txt", "n02.jpg", "n03.jpg"}));
-  EXPECT_FALSE(MenuState(CommandId::Undo) & MF_GRAYED);
-
-  Command(CommandId::Undo);
-  Command(CommandId::Exit);
-  EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(box.Files(""), (std::vector<std::string>{"a.jpg", "b.jpg", "n01.txt"}));
   EXPECT_EQ(Memo1Text(), box.Path("a.jpg") + "\r\n" + box.Path("b.jpg"));
+  EXPECT_TRUE(MenuState(CommandId::Undo) & MF_GRAYED);
+  EXPECT_EQ(moves, (std::vector<std::string>{"a.jpg -> n02.jpg", "b.jpg -> n03.jpg",
+                                             "n03.jpg -> b.jpg", "n02.jpg -> a.jpg"}));
   EXPECT_TRUE(prompter.Shown().empty());
 }
 
