@@ -36,6 +36,8 @@ void LayOut(PreviewState& state) {
   MoveWindow(state.list, margin, listTop, width, std::max(0, buttonTop - margin - listTop), TRUE);
   MoveWindow(state.close, client.right - margin - buttonWidth, buttonTop, buttonWidth,
              buttonHeight, TRUE);
+  // The notes take what is left, so no scroll bar comes up for them alone.
+  SendMessageA(state.list, LVM_SETCOLUMNWIDTH, kPreviewColumns - 1, LVSCW_AUTOSIZE_USEHEADER);
 }
 
 LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
