@@ -1,5 +1,6 @@
 #include "platform/posix/journal_storage_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -24,6 +25,12 @@ bool MakeFolders(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::uint64_t NameKey(std::string_view name) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  return hash ^ name.size();
+}
+
 }  // namespace
 
 std::string DefaultJournalFolder() {
@@ -40,7 +47,7 @@ PosixJournalStorage::PosixJournalStorage(std::string folder)
 
 PosixJournalStorage::~PosixJournalStorage() {
   Close();
-  if (stampFd_ >= 0) ::close(stampFd_);
+  ForgetStamps();
 }
 
 bool PosixJournalStorage::Failed(const std::string& what) {
@@ -50,6 +57,7 @@ bool PosixJournalStorage::Failed(const std::string& what) {
 
 bool PosixJournalStorage::Start() {
   Close();
+  ForgetStamps();
   problem_.clear();
   if (folder_.empty()) {
     problem_ = "no folder for the undo journal (HOME is not set)";
@@ -141,6 +149,7 @@ void PosixJournalStorage::Close() {
 }
 
 std::optional<std::string> PosixJournalStorage::Read() {
+  ForgetStamps();
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
   std::string bytes;
@@ -160,18 +169,40 @@ void PosixJournalStorage::Discard() {
   ::unlink(path_.c_str());
 }
 
+void PosixJournalStorage::ForgetStamps() {
+  for (auto& [name, folder] : stampFolders_)
+    if (folder.fd >= 0) ::close(folder.fd);
+  stampFolders_.clear();
+}
+
 FileStamp PosixJournalStorage::Stamp(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string_view folder =
-      slash == std::string::npos ? std::string_view(".") : std::string_view(path).substr(0, slash + 1);
-  if (folder != stampFolder_) {
-    if (stampFd_ >= 0) ::close(stampFd_);
-    stampFolder_ = folder;
-    stampFd_ = ::open(stampFolder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  }
-  struct stat st {};
+  const std::string folderName = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const char* name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-  if (stampFd_ < 0 || ::fstatat(stampFd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  auto [it, added] = stampFolders_.try_emplace(folderName);
+  StampFolder& folder = it->second;
+  if (added) {
+    folder.fd = ::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (folder.fd >= 0 && ::fstat(folder.fd, &st) == 0) {
+      folder.device = static_cast<std::uint64_t>(st.st_dev);
+      const int copy = ::dup(folder.fd);
+      if (DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr) {
+        while (const dirent* entry = ::readdir(dir))
+          folder.inodes[NameKey(entry->d_name)] = static_cast<std::uint64_t>(entry->d_ino);
+        ::closedir(dir);
+      } else if (copy >= 0) {
+        ::close(copy);
+      }
+    }
+  }
+  // A name the read found; a file that came later is asked for itself. A
+  // name whose file was replaced since the read gets the old inode, which
+  // an undo then finds wrong and leaves alone: the safe way round.
+  if (const auto known = folder.inodes.find(NameKey(name)); known != folder.inodes.end())
+    return {folder.device, known->second, true};
+  struct stat st {};
+  if (folder.fd < 0 || ::fstatat(folder.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "core/undo_journal.h"
 
@@ -47,10 +49,17 @@ class PosixJournalStorage final : public JournalStorage {
   std::size_t mapped_ = 0;  // its size
   std::size_t size_ = 0;    // bytes of journal in it
   bool plainWrites_ = false;
-  // The folder of the last file stamped, open, so a stamp costs one
-  // fstatat and no walk down its path.
-  std::string stampFolder_;
-  int stampFd_ = -1;
+  // Each folder stamped in, open, with the inode of each of its names as
+  // one read of the folder found them: a batch stamps every file of a
+  // folder, and a look-up here is far cheaper than a stat call. Forgotten
+  // when a batch or an undo starts, so it is never older than either.
+  struct StampFolder {
+    int fd = -1;
+    std::uint64_t device = 0;
+    std::unordered_map<std::uint64_t, std::uint64_t> inodes;  // by name hash
+  };
+  void ForgetStamps();
+  std::unordered_map<std::string, StampFolder> stampFolders_;
 };
 
 }  // namespace tavorin
