@@ -143,12 +143,11 @@ void ShowPreviewWindow(HINSTANCE instance, HWND owner, const Preview& preview, H
   const int widths[kPreviewColumns] = {55, 280, 140, 260};
   for (int column = 0; column < kPreviewColumns; ++column) {
     std::string title(PreviewColumnTitle(column));
-    LVCOLUMNA spec = {};
-    spec.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    spec.fmt = column == 0 ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    spec.cx = MulDiv(widths[column], dpi, 96);
-    spec.pszText = title.data();
-    SendMessageA(state.list, LVM_INSERTCOLUMNA, column, reinterpret_cast<LPARAM>(&spec));
+    LVCOLUMNA header = {};
+    header.mask = LVCF_TEXT | LVCF_WIDTH;
+    header.cx = MulDiv(widths[column], dpi, 96);
+    header.pszText = title.data();
+    SendMessageA(state.list, LVM_INSERTCOLUMNA, column, reinterpret_cast<LPARAM>(&header));
   }
   SendMessageA(state.list, LVM_SETITEMCOUNT, static_cast<WPARAM>(preview.rows.size()),
                LVSICF_NOINVALIDATEALL);
