@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "about/about_box.h"
+#include "platform/posix/disk_reader_posix.h"
 #include "platform/posix/file_system_posix.h"
+#include "platform/posix/journal_storage_posix.h"
 #include "platform/posix/workspace_posix.h"
 #include "platform/qt/about_box_qt.h"
 #include "platform/qt/main_window_qt.h"
@@ -128,6 +130,10 @@ int main(int argc, char** argv) {
   tavorin::QtSettingsHive hive;
 
   tavorin::QtMainWindow form1(workspace, fileSystem, hive);
+  tavorin::PosixDiskReader diskReader;
+  tavorin::PosixJournalStorage journal(tavorin::DefaultJournalFolder());
+  form1.Form().SetDiskReader(&diskReader);
+  form1.Form().SetUndoJournal(&journal);
   application.setWindowIcon(form1.windowIcon());
   form1.Create();
 

@@ -3,7 +3,9 @@
 // the command line arrive as a drop would.
 
 #include "platform/win32/about_box_win32.h"
+#include "platform/win32/disk_reader_win32.h"
 #include "platform/win32/file_system_win32.h"
+#include "platform/win32/journal_storage_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/settings_hive_win32.h"
 #include "platform/win32/workspace_win32.h"
@@ -27,6 +29,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   tavorin::Win32Workspace workspace;
   tavorin::Win32RegistryHive hive;
   tavorin::Win32MainWindow form1(instance, application, fileSystem, workspace, hive);
+  tavorin::Win32DiskReader diskReader;
+  tavorin::Win32JournalStorage journal(tavorin::DefaultJournalFolder());
+  form1.Form().SetDiskReader(&diskReader);
+  form1.Form().SetUndoJournal(&journal);
   if (!form1.Create()) return 1;
   tavorin::Win32AboutBox aboutBox(instance);
   if (aboutBox.Create(form1.Handle())) form1.SetAboutBox(&aboutBox);

@@ -26,9 +26,13 @@
 #include "bench/bench_common.h"
 #include "bench/bench_util.h"
 #include "core/file_list.h"
+#include "core/preview.h"
 #include "core/rename_batch.h"
 #include "core/sequence_numbers.h"
+#include "core/undo_journal.h"
+#include "platform/posix/disk_reader_posix.h"
 #include "platform/posix/file_system_posix.h"
+#include "platform/posix/journal_storage_posix.h"
 #include "tests/posix/claimed_size_shim.h"
 
 namespace tavorin::bench {
@@ -88,20 +92,44 @@ void Baseline(const std::vector<std::string>& paths, const std::string& dir, boo
 
 // The list is filled before the clock starts, as the user's choice is
 // before the rename command; the batch's own work is all that is timed.
+RenameOptions BenchOptions(int width) {
+  RenameOptions options;
+  options.width = width;
+  options.lowercaseExtension = true;
+  options.separator = '/';
+  return options;
+}
+
 // Called in the measuring child with the parent's vector moved in, so the
-// list holds the only copy of the paths, as the program's list would.
+// list holds the only copy of the paths, as the program's list would. With a
+// journal folder, the batch writes its undo journal there as the program
+// does.
 std::function<void()> PrepareBatch(std::vector<std::string> paths,
-                                   const std::string& commonName, int width) {
+                                   const std::string& commonName, int width,
+                                   const std::string& journalFolder = {}) {
   auto list = std::make_shared<FileList>();
   list->Assign(std::move(paths));
-  return [list, commonName, width] {
+  return [list, commonName, width, journalFolder] {
     PosixFileSystem fs;
     SilentPrompter prompter;
-    RenameOptions options;
-    options.width = width;
-    options.lowercaseExtension = true;
-    options.separator = '/';
-    RenameAll(*list, fs, prompter, commonName, 1, options);
+    if (journalFolder.empty()) {
+      RenameAll(*list, fs, prompter, commonName, 1, BenchOptions(width));
+      return;
+    }
+    PosixJournalStorage storage(journalFolder);
+    JournalingFileSystem journaled(fs, storage);
+    RenameAll(*list, journaled, prompter, commonName, 1, BenchOptions(width));
+    if (!journaled.Undoable()) std::_Exit(8);
+  };
+}
+
+// The preview of the same batch: it reads the folder and moves nothing.
+std::function<void()> PreparePreview(const std::vector<std::string>& paths) {
+  return [&paths] {
+    PosixFileSystem fs;
+    PosixDiskReader reader;
+    const Preview preview = PreviewRename(paths, fs, reader, kCommonName, 1, BenchOptions(kWidth));
+    if (preview.moves.size() != paths.size()) std::_Exit(9);
   };
 }
 
@@ -134,7 +162,7 @@ std::vector<std::string> MakeSeriesWithNewFileInFront(const std::string& dir, in
 }
 
 struct Row {
-  Measurement first, second, front, baseline, watched;
+  Measurement first, second, front, baseline, watched, preview, journaled;
 };
 
 Row MeasureOnce(const std::string& base, int n) {
@@ -151,8 +179,18 @@ Row MeasureOnce(const std::string& base, int n) {
   watchedPaths = {};
   RemoveTree(watchedDir.root);
 
+  const Folder journaledDir = MakeDeepFolder(base, "journaled");
+  std::vector<std::string> journaledPaths = MakeRandomFiles(journaledDir.deep, n, 11);
+  row.journaled = InChild([&] {
+    return PrepareBatch(std::move(journaledPaths), kCommonName, kWidth, journaledDir.root);
+  });
+  journaledPaths = {};
+  RequireFile(ExpectedNames(journaledDir.deep, n).back());
+  RemoveTree(journaledDir.root);
+
   const Folder dir = MakeDeepFolder(base, "batch");
   std::vector<std::string> paths = MakeRandomFiles(dir.deep, n, 11);
+  row.preview = InChild([&] { return PreparePreview(paths); });
   row.first = InChild([&] { return PrepareBatch(std::move(paths), kCommonName, kWidth); });
   paths = {};
   // The second batch runs over the list the first one produced.
@@ -178,7 +216,9 @@ Row Measure(const std::string& base, int n, int rounds) {
                                 std::pair{&best.watched, &row.watched},
                                 std::pair{&best.first, &row.first},
                                 std::pair{&best.second, &row.second},
-                                std::pair{&best.front, &row.front}})
+                                std::pair{&best.front, &row.front},
+                                std::pair{&best.preview, &row.preview},
+                                std::pair{&best.journaled, &row.journaled}})
       if (theirs->seconds < mine->seconds) *mine = *theirs;
   }
   return best;
@@ -249,6 +289,14 @@ int main(int argc, char** argv) {
                     target, static_cast<double>(m.peakKiB) / 1024.0, row.watched.seconds,
                     m.seconds / row.watched.seconds);
       }
+      const double firstRatio = row.first.seconds / row.baseline.seconds;
+      std::printf("%-6s %8d  preview %.3f s, %.2fx the first batch (target 1.20), peak %.1f MiB\n",
+                  label.c_str(), n, row.preview.seconds, row.preview.seconds / row.first.seconds,
+                  static_cast<double>(row.preview.peakKiB) / 1024.0);
+      std::printf("%-6s %8d  first batch with undo journal %.3f s, ratio %.2f (target %.2f: "
+                  "first batch %.2f + 0.15)\n",
+                  label.c_str(), n, row.journaled.seconds,
+                  row.journaled.seconds / row.baseline.seconds, firstRatio + 0.15, firstRatio);
     }
     if (rows.size() == 2) {
       std::printf("%-6s growth %d -> %d files: first batch %.2fx (target 11), baseline %.2fx\n",

@@ -31,6 +31,10 @@ constexpr MenuItemSpec kFileMenu[] = {
      .click = &F::SelectFilesClick},
     {.component = "RenameFiles1", .caption = "&Tavorin...", .command = CommandId::RenameFiles,
      .click = &F::RenameFilesClick},
+    {.component = "Preview1", .caption = "&Preview...", .command = CommandId::Preview,
+     .click = &F::Preview1Click},
+    {.component = "UndoLastRename1", .caption = "&Undo Last Rename", .command = CommandId::Undo,
+     .shortcut = "Ctrl+Z", .click = &F::UndoLastRename1Click},
     Separator("N1"),
     {.component = "Exit1", .caption = "E&xit", .command = CommandId::Exit, .click = &F::Exit2Click},
 };

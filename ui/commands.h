@@ -25,6 +25,9 @@ enum class CommandId {
   SortByName,
   Lowercase,
   Confirm,
+  // Added after the first release; kept last so earlier ids stay as they were.
+  Preview,
+  Undo,
 };
 
 // The width items' commands in order, narrowest first.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/file_list.h"
+#include "core/preview.h"
 #include "core/prompter.h"
 
 namespace tavorin {
@@ -47,6 +48,9 @@ class FormView : public Prompter {
   virtual void ShowError(const std::string& message) = 0;
   virtual void ShowHelp(const std::string& helpFile, int context) = 0;
   virtual void ShowAbout() = 0;
+  // Shows what the rename command would do now. A view without a preview
+  // window shows nothing.
+  virtual void ShowPreview(const Preview& preview) { (void)preview; }
   // Ends the message loop once the current handler returns.
   virtual void Quit() = 0;
 };

@@ -207,7 +207,58 @@ void TForm1::RenameFilesClick() {
 }
 
 void TForm1::RenameAll() {
-  tavorin::RenameAll(Memo1, fileSystem_, view_, commonName, startNumber, Options());
+  if (journal_ == nullptr) {
+    tavorin::RenameAll(Memo1, fileSystem_, view_, commonName, startNumber, Options());
+    return;
+  }
+  JournalingFileSystem journaled(fileSystem_, *journal_);
+  tavorin::RenameAll(Memo1, journaled, view_, commonName, startNumber, Options());
+  UndoEnabled = journaled.Undoable();
+  Changed();
+  // After the batch, so that its boxes come as they always have; once per
+  // run, since the cause rarely goes away by itself.
+  if (journaled.Failed() && !journalProblemShown_) {
+    journalProblemShown_ = true;
+    MessageArgs box;
+    box.type = MessageType::Warning;
+    box.title = "Warning";
+    box.text = "The files were renamed, but Undo Last Rename is not available: the undo "
+               "journal could not be written (" + journal_->Problem() + ").";
+    box.buttons = {Button::OK};
+    view_.Ask(box);
+  }
+}
+
+void TForm1::SetUndoJournal(JournalStorage* journal) {
+  journal_ = journal;
+  UndoEnabled = journal_ != nullptr && HasUndoableBatch(*journal_);
+  Changed();
+}
+
+void TForm1::Preview1Click() {
+  if (diskReader_ == nullptr || Memo1.Empty()) return;
+  const Preview preview = PreviewRename(Memo1.Entries(), fileSystem_, *diskReader_, commonName,
+                                        startNumber, Options());
+  view_.ShowPreview(preview);
+}
+
+void TForm1::UndoLastRename1Click() {
+  if (journal_ == nullptr || !UndoEnabled) return;
+  const UndoReport report = UndoLastBatch(fileSystem_, *journal_);
+  UndoEnabled = false;
+  // The list shows the files where they are now.
+  for (std::size_t i = 0; i < Memo1.Count(); ++i) {
+    const auto it = report.restored.find(Memo1.At(i));
+    if (it != report.restored.end()) Memo1.Replace(i, it->second);
+  }
+  Changed();
+  if (report.problems.empty()) return;
+  MessageArgs box;
+  box.type = MessageType::Warning;
+  box.title = "Undo Last Rename";
+  box.text = UndoProblemsText(report.problems);
+  box.buttons = {Button::OK};
+  view_.Ask(box);
 }
 
 void TForm1::Contents1Click() {
@@ -338,6 +389,8 @@ const MenuItemState* TForm1::Item(CommandId command) const {
 
 bool TForm1::Enabled(CommandId command) const {
   if (command == CommandId::RenameFiles) return RenameFilesEnabled;
+  if (command == CommandId::Preview) return RenameFilesEnabled && diskReader_ != nullptr;
+  if (command == CommandId::Undo) return UndoEnabled;
   const MenuItemState* item = Item(command);
   return item == nullptr || item->enabled;
 }

@@ -8,7 +8,9 @@
 
 #include "core/file_list.h"
 #include "core/file_system.h"
+#include "core/preview.h"
 #include "core/rename_batch.h"
+#include "core/undo_journal.h"
 #include "settings/settings_hive.h"
 #include "ui/commands.h"
 #include "ui/form_view.h"
@@ -71,6 +73,7 @@ class TForm1 {
   MenuItemState Startrenamingwith1, uselettersinsteadofnumbers1, sortbyname1,
       MakeLowercaseallnewInsertedFiles1, Askfor1;
   bool RenameFilesEnabled = false;  // the toolbar button and RenameFiles1
+  bool UndoEnabled = false;         // UndoLastRename1: the last batch moved a file
 
   // Program-wide values of one run.
   std::string commonName;
@@ -95,6 +98,14 @@ class TForm1 {
   void RenameAll();
   void Contents1Click();
   void about1Click();
+  void Preview1Click();
+  void UndoLastRename1Click();
+
+  // Where the preview reads folders and the undo journal lives. Without
+  // them Preview and Undo stay unavailable. Setting the journal looks for a
+  // batch left by an earlier run, so Undo works after a restart or a crash.
+  void SetDiskReader(DiskReader* reader) { diskReader_ = reader; }
+  void SetUndoJournal(JournalStorage* journal);
 
   // Options menu.
   void N1231Click();
@@ -133,6 +144,9 @@ class TForm1 {
   FileSystem& fileSystem_;
   SettingsHive& hive_;
   char separator_;
+  DiskReader* diskReader_ = nullptr;
+  JournalStorage* journal_ = nullptr;
+  bool journalProblemShown_ = false;
 };
 
 // Edit1 ends four pixels short of its panel's right edge.

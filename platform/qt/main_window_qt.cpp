@@ -27,6 +27,7 @@
 #include "platform/qt/dialogs_qt.h"
 #include "platform/qt/file_list_view_qt.h"
 #include "platform/qt/help_viewer_qt.h"
+#include "platform/qt/preview_window_qt.h"
 #include "platform/qt/text_qt.h"
 #include "ui/form_layout.h"
 
@@ -433,6 +434,12 @@ void QtMainWindow::ShowAbout() {
   if (aboutHandler_) aboutHandler_();
 }
 
+void QtMainWindow::ShowPreview(const Preview& preview) {
+  if (previewHandler_) return previewHandler_(preview);
+  QtPreviewWindow window(preview, form_.Options().separator, this);
+  window.exec();
+}
+
 void QtMainWindow::Quit() {
   // Run ends the loop once the handler that asked has returned; ending it
   // here would also end the loop of any box the handler still shows.
@@ -513,6 +520,13 @@ void QtMainWindow::FollowEdit1Width() {
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panel1_ && event->type() == QEvent::Resize) {
     FollowEdit1Width();
+  } else if (watched == edit1_ && event->type() == QEvent::ShortcutOverride &&
+             static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo) &&
+             form_.Enabled(CommandId::Undo)) {
+    // While there is a rename to undo, Ctrl+Z is the window's, not the
+    // typing's: the box would otherwise keep it whenever it has the focus.
+    event->ignore();
+    return true;
   } else if (watched == edit1_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     char typed = 0;

@@ -68,6 +68,9 @@ class QtMainWindow : public QMainWindow, public FormView {
     helpHandler_ = std::move(handler);
   }
   void SetAboutHandler(std::function<void()> handler) { aboutHandler_ = std::move(handler); }
+  void SetPreviewHandler(std::function<void(const Preview&)> handler) {
+    previewHandler_ = std::move(handler);
+  }
   // What ends the program after Exit or the close box; the application's
   // loop by default.
   void SetQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
@@ -90,6 +93,7 @@ class QtMainWindow : public QMainWindow, public FormView {
   void ShowError(const std::string& message) override;
   void ShowHelp(const std::string& helpFile, int context) override;
   void ShowAbout() override;
+  void ShowPreview(const Preview& preview) override;
   void Quit() override;
 
  protected:
@@ -120,6 +124,7 @@ class QtMainWindow : public QMainWindow, public FormView {
   std::function<OpenResult(const OpenArgs&)> openHandler_;
   std::function<void(const std::string&, int)> helpHandler_;
   std::function<void()> aboutHandler_;
+  std::function<void(const Preview&)> previewHandler_;
   std::function<void()> quitHandler_;
 
   QWidget* panel1_ = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/win32/about_box_win32.h"
 #include "platform/win32/dialogs_win32.h"
 #include "platform/win32/dpi_win32.h"
+#include "platform/win32/preview_window_win32.h"
 #include "platform/win32/help_win32.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/workspace_win32.h"
@@ -267,8 +268,11 @@ bool Win32MainWindow::Create() {
   font_ = CreateUiFont(static_cast<UINT>(dpi_));
   SetIcons();
   CreateControls();
-  ACCEL help = {FVIRTKEY, VK_F1, static_cast<WORD>(CommandControlId(CommandId::Help))};
-  accelerators_ = CreateAcceleratorTableA(&help, 1);
+  ACCEL keys[] = {
+      {FVIRTKEY, VK_F1, static_cast<WORD>(CommandControlId(CommandId::Help))},
+      {FVIRTKEY | FCONTROL, 'Z', static_cast<WORD>(CommandControlId(CommandId::Undo))},
+  };
+  accelerators_ = CreateAcceleratorTableA(keys, static_cast<int>(std::size(keys)));
   LayOut();
 
   Run([this] { form_.FormCreate(); });
@@ -544,7 +548,11 @@ void Win32MainWindow::OnToolTip(NMHDR* header) {
 bool Win32MainWindow::PreTranslateMessage(MSG& message) {
   if (window_ == nullptr || (message.hwnd != window_ && !IsChild(window_, message.hwnd)))
     return false;
-  if (accelerators_ != nullptr && TranslateAcceleratorA(window_, accelerators_, &message))
+  // With no rename to undo, Ctrl+Z is left to the name box's own undo.
+  const bool undoKey = message.message == WM_KEYDOWN && message.wParam == 'Z' &&
+                       (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (accelerators_ != nullptr && !(undoKey && !form_.Enabled(CommandId::Undo)) &&
+      TranslateAcceleratorA(window_, accelerators_, &message))
     return true;
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
       (message.hwnd == edit1_ || message.hwnd == memo1_.Handle())) {
@@ -762,6 +770,11 @@ void Win32MainWindow::ShowHelp(const std::string& helpFile, int context) {
 
 void Win32MainWindow::ShowAbout() {
   if (aboutBox_ != nullptr) aboutBox_->Show();
+}
+
+void Win32MainWindow::ShowPreview(const Preview& preview) {
+  if (hooks_.preview) return hooks_.preview(preview);
+  ShowPreviewWindow(instance_, window_, preview, font_, dpi_);
 }
 
 void Win32MainWindow::Quit() {

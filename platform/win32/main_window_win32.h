@@ -31,6 +31,7 @@ class Win32MainWindow final : public FormView {
     std::function<std::optional<std::string>(const InputArgs&)> input;
     std::function<OpenResult(const OpenArgs&)> open;
     std::function<void(const std::string& helpFile, int context)> help;
+    std::function<void(const Preview&)> preview;
   };
 
   Win32MainWindow(HINSTANCE instance, const ApplicationInfo& application, FileSystem& fileSystem,
@@ -77,6 +78,7 @@ class Win32MainWindow final : public FormView {
   void ShowError(const std::string& message) override;
   void ShowHelp(const std::string& helpFile, int context) override;
   void ShowAbout() override;
+  void ShowPreview(const Preview& preview) override;
   void Quit() override;
 
  private:

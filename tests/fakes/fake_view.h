@@ -27,6 +27,7 @@ class FakeView : public FormView {
     helpRequests.emplace_back(helpFile, context);
   }
   void ShowAbout() override { ++aboutShown; }
+  void ShowPreview(const Preview& preview) override { previews.push_back(preview); }
   void Quit() override;
 
   // Scripts. An empty input script cancels; an empty open script cancels.
@@ -41,6 +42,7 @@ class FakeView : public FormView {
   std::vector<std::string> errors;
   std::vector<std::pair<std::string, int>> helpRequests;
   std::vector<FileListChange> listChanges;
+  std::vector<Preview> previews;
   int stateChanges = 0;
   int aboutShown = 0;
   int quits = 0;

@@ -261,6 +261,8 @@ TEST_F(Form1Window, MenusAsDesigned) {
               ElementsAre("&File",
                           "  &Select Files...",
                           "  &Tavorin... (disabled)",
+                          "  &Preview... (disabled)",
+                          "  &Undo Last Rename Ctrl+Z (disabled)",
                           "  -",
                           "  E&xit",
                           "&Options",

@@ -27,8 +27,10 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/posix/disk_reader_posix.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/qt/help_viewer_qt.h"
+#include "platform/posix/journal_storage_posix.h"
 #include "platform/qt/main_window_qt.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
@@ -69,6 +71,15 @@ void ShotOfOptionsMenu(QtMainWindow& window, const char* name) {
   Save(Around({&window, options, numbering}), name);
   numbering->hide();
   options->hide();
+  Settle();
+}
+
+void ShotOfFileMenu(QtMainWindow& window, const char* name) {
+  QMenu* file = window.menuBar()->actions().front()->menu();
+  window.menuBar()->setActiveAction(file->menuAction());
+  Settle();
+  Save(Around({&window, file}), name);
+  file->hide();
   Settle();
 }
 
@@ -148,6 +159,10 @@ int main(int argc, char** argv) {
   testing::MemoryHive hive;
   QtMainWindow window(workspace, fileSystem, hive);
   window.SetQuitHandler([] {});
+  PosixDiskReader diskReader;
+  PosixJournalStorage journal(scratch.path().toStdString() + "/state");
+  window.Form().SetDiskReader(&diskReader);
+  window.Form().SetUndoJournal(&journal);
   window.Create();
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
@@ -164,6 +179,16 @@ int main(int argc, char** argv) {
   window.MenuItem(CommandId::SelectFiles)->trigger();
   Settle();
   Save(Around({&window}), "qt_main.png");
+
+  // A number taken by a file outside the list, and a file further down
+  // that already carries its number.
+  Touch(pics + "/Holiday 02.txt");
+  std::rename(chosen[8].c_str(), (pics + "/Holiday 05.JPG").c_str());
+  chosen[8] = pics + "/Holiday 05.JPG";
+  window.Form().WMDropFiles(chosen);
+  ShotOfNextDialog("qt_preview.png", Qt::Key_Escape);
+  window.MenuItem(CommandId::Preview)->trigger();
+  Settle();
 
   ShotOfOptionsMenu(window, "qt_menu_digits.png");
   window.MenuItem(CommandId::Letters)->trigger();
@@ -196,6 +221,13 @@ int main(int argc, char** argv) {
   window.ToolButton(CommandId::RenameFiles)->click();
   Settle();
   Save(Around({&window}), "qt_main_after_batch.png");
+
+  // The undo, with the old name of one file taken meanwhile.
+  Touch(chosen[0]);
+  ShotOfFileMenu(window, "qt_menu_file.png");
+  ShotOfNextDialog("qt_box_undo.png", Qt::Key_Return);
+  window.MenuItem(CommandId::Undo)->trigger();
+  Settle();
 
   ShotOfNextDialog("qt_box_error.png", Qt::Key_Return);
   window.ShowError("Failed to set data for 'LastDir'");

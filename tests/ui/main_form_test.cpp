@@ -8,6 +8,7 @@
 #include "tests/fakes/fake_file_system.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
+#include "tests/fakes/memory_journal.h"
 #include "ui/main_form.h"
 
 namespace tavorin::testing {
@@ -521,6 +522,94 @@ TEST_F(Form1Test, HelpAsksForTopicOneOfTheWindowsHelpFile) {
               ElementsAre(std::pair<std::string, int>{"Tavorin.hlp", 1},
                           std::pair<std::string, int>{"/home/u/work/Tavorin.hlp", 1}));
   EXPECT_EQ(view.aboutShown, 1);
+}
+
+// --- Preview and Undo ---------------------------------------------------------
+
+class Form1UndoTest : public Form1Test {
+ protected:
+  Form1UndoTest() {
+    for (const char* name : {"/pics/a.jpg", "/pics/b.jpg", "/pics/p2.jpg", "/pics/p1.jpg"})
+      fs.AddFile(name, name);
+    form.SetDiskReader(&reader);
+    form.SetUndoJournal(&journal);
+    Created();
+    form.Askfor1Click();
+    form.Edit1Change("p");
+    form.N1231Click();
+  }
+  MemoryJournal journal;
+  FakeDiskReader reader{fs};
+};
+
+TEST_F(Form1UndoTest, PreviewShowsTheBatchAndTouchesNothing) {
+  EXPECT_FALSE(form.Enabled(CommandId::Preview));  // with the rename command
+  form.WMDropFiles({"/pics/a.jpg", "/pics/b.jpg", "/pics/p1.jpg"});
+  ASSERT_TRUE(form.Enabled(CommandId::Preview));
+  form.Execute(CommandId::Preview);
+  ASSERT_EQ(view.previews.size(), 1u);
+  std::vector<std::string> notes;
+  for (const PreviewRow& row : view.previews[0].rows) notes.push_back(row.number + " " + row.note);
+  EXPECT_THAT(notes, ElementsAre("1 p1.jpg moved up: it already carries number 1",
+                                 "2 number 2 skipped: p2.jpg already carries it", "3 renamed",
+                                 "4 renamed"));
+  EXPECT_EQ(fs.moves, 0);
+  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/a.jpg", "/pics/b.jpg", "/pics/p1.jpg"));
+  EXPECT_TRUE(view.prompter.Shown().empty());
+}
+
+TEST_F(Form1UndoTest, UndoPutsTheBatchBackAndTheListFollows) {
+  EXPECT_FALSE(form.Enabled(CommandId::Undo));
+  form.WMDropFiles({"/pics/a.jpg", "/pics/b.jpg", "/pics/p1.jpg"});
+  form.RenameFilesClick();
+  ASSERT_THAT(form.Memo1.Entries(), ElementsAre("/pics/p1.jpg", "/pics/p3.jpg", "/pics/p4.jpg"));
+  ASSERT_TRUE(form.Enabled(CommandId::Undo));
+  form.Execute(CommandId::Undo);
+  EXPECT_THAT(fs.FilesIn("/pics"), ElementsAre("a.jpg", "b.jpg", "p1.jpg", "p2.jpg"));
+  EXPECT_EQ(fs.Content("/pics/a.jpg"), "/pics/a.jpg");
+  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/p1.jpg", "/pics/a.jpg", "/pics/b.jpg"));
+  EXPECT_FALSE(form.Enabled(CommandId::Undo));
+  EXPECT_TRUE(view.prompter.Shown().empty());
+}
+
+TEST_F(Form1UndoTest, WhatCannotBeUndoneIsReportedInOneBox) {
+  form.WMDropFiles({"/pics/a.jpg", "/pics/b.jpg"});
+  form.RenameFilesClick();  // a -> p3, b -> p4
+  fs.AddFile("/pics/a.jpg", "new");
+  fs.Remove("/pics/p4.jpg");
+  form.Execute(CommandId::Undo);
+  ASSERT_EQ(view.prompter.Shown().size(), 1u);
+  EXPECT_EQ(view.prompter.Shown()[0].title, "Undo Last Rename");
+  EXPECT_EQ(view.prompter.Shown()[0].text,
+            "2 files were left as they are:\n"
+            "\n\"/pics/p4.jpg\": it is gone"
+            "\n\"/pics/p3.jpg\": its old name \"/pics/a.jpg\" is taken");
+  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/p3.jpg", "/pics/p4.jpg"));
+}
+
+TEST_F(Form1UndoTest, AnUnwritableJournalIsSaidOnceAndTheBatchRunsAsBefore) {
+  journal.writable = false;
+  for (int batch = 0; batch < 2; ++batch) {
+    form.WMDropFiles({batch == 0 ? "/pics/a.jpg" : "/pics/b.jpg"});
+    form.RenameFilesClick();
+  }
+  EXPECT_THAT(fs.FilesIn("/pics"), ElementsAre("p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"));
+  ASSERT_EQ(view.prompter.Shown().size(), 1u);
+  EXPECT_EQ(view.prompter.Shown()[0].text,
+            "The files were renamed, but Undo Last Rename is not available: the undo journal "
+            "could not be written (the disk is full).");
+  EXPECT_FALSE(form.Enabled(CommandId::Undo));
+}
+
+TEST_F(Form1UndoTest, ALastBatchLeftByAnEarlierRunCanBeUndone) {
+  form.WMDropFiles({"/pics/a.jpg"});
+  form.RenameFilesClick();
+  FakeView otherView;
+  TForm1 next(otherView, workspace, fs, hive, '/');
+  next.SetUndoJournal(&journal);
+  EXPECT_TRUE(next.Enabled(CommandId::Undo));
+  next.Execute(CommandId::Undo);
+  EXPECT_TRUE(fs.Has("/pics/a.jpg"));
 }
 
 }  // namespace

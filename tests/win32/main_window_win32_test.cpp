@@ -8,12 +8,17 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/about_box_win32.h"
+#include "platform/win32/disk_reader_win32.h"
+#include "platform/win32/journal_storage_win32.h"
+#include "platform/win32/preview_window_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/settings_hive_win32.h"
 #include "platform/win32/workspace_win32.h"
+#include "tests/core/rename_batch_cases.h"
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/win32_sandbox.h"
@@ -483,6 +488,72 @@ TEST_F(MainWindow, EscapeHidesTheAboutBox) {
   SetFocus(address);
   SendMessageA(address, WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_FALSE(IsWindowVisible(about->Handle()));
+}
+
+// The preview in its own window over a virtual list, then a rename and its
+// undo, with the journal in a folder of the test's own.
+TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
+  box.MakeFile("a.jpg", "a");
+  box.MakeFile("b.jpg", "b");
+  box.MakeFile("n01.txt", "outsider");
+  box.MakeDirectory("state");
+  Win32DiskReader reader;
+  Win32JournalStorage journal(box.Path("state"));
+  ScriptedPrompter prompter;
+  Win32MainWindow::TestHooks hooks;
+  hooks.prompter = &prompter;
+  std::vector<std::string> moves;
+  InterposingFileSystem files(fileSystem);
+  files.beforeMove = [&](const std::string& from, const std::string& to) {
+    moves.push_back(from.substr(box.Root().size() + 1) + " -> " + to.substr(box.Root().size() + 1));
+  };
+  Start(hooks, &files);
+  window->Form().SetDiskReader(&reader);
+  window->Form().SetUndoJournal(&journal);
+  EXPECT_TRUE(MenuState(CommandId::Undo) & MF_GRAYED);
+  EXPECT_EQ(MenuText(CommandId::Undo), "&Undo Last Rename\tCtrl+Z");
+
+  int rows = 0;
+  std::string note;
+  bool mainEnabled = true;
+  std::thread watcher([&] {
+    for (int i = 0; i < 500; ++i) {
+      HWND preview = FindWindowA(kPreviewClass, "Preview");
+      if (preview != nullptr && IsWindowVisible(preview)) {
+        mainEnabled = IsWindowEnabled(Main()) != 0;
+        HWND list = GetDlgItem(preview, kPreviewListId);
+        rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        char text[256] = {};
+        LVITEMA item = {};
+        item.iSubItem = 3;
+        item.pszText = text;
+        item.cchTextMax = sizeof(text);
+        SendMessageA(list, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item));
+        note = text;
+        PostMessageA(preview, WM_CLOSE, 0, 0);
+        return;
+      }
+      Sleep(20);
+    }
+  });
+  Drop({box.Path("a.jpg"), box.Path("b.jpg")});
+  Type("n");
+  Command(CommandId::Confirm);
+  Command(CommandId::Preview);
+  Command(CommandId::RenameFiles);
+  Command(CommandId::Undo);
+  Command(CommandId::Exit);
+  EXPECT_EQ(RunLoop(), 0);
+  watcher.join();
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(note, "number 01 skipped: n01.txt already carries it");
+  EXPECT_FALSE(mainEnabled);
+  EXPECT_EQ(box.Files(""), (std::vector<std::string>{"a.jpg", "b.jpg", "n01.txt"}));
+  EXPECT_EQ(Memo1Text(), box.Path("a.jpg") + "\r\n" + box.Path("b.jpg"));
+  EXPECT_TRUE(MenuState(CommandId::Undo) & MF_GRAYED);
+  EXPECT_EQ(moves, (std::vector<std::string>{"a.jpg -> n02.jpg", "b.jpg -> n03.jpg",
+                                             "n03.jpg -> b.jpg", "n02.jpg -> a.jpg"}));
+  EXPECT_TRUE(prompter.Shown().empty());
 }
 
 }  // namespace

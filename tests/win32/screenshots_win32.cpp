@@ -12,7 +12,10 @@
 
 #include "tests/fakes/memory_hive.h"
 #include "platform/win32/about_box_win32.h"
+#include "platform/win32/disk_reader_win32.h"
+#include "platform/win32/journal_storage_win32.h"
 #include "platform/win32/main_window_win32.h"
+#include "platform/win32/preview_window_win32.h"
 #include "platform/win32/workspace_win32.h"
 #include "platform/win32/file_system_win32.h"
 #include "tests/win32/dialog_driver.h"
@@ -80,6 +83,12 @@ int Run(const std::string& folder) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   Win32MainWindow window(instance, ApplicationInfo{}, fileSystem, workspace, hive);
   if (!window.Create()) return 1;
+  char temp[MAX_PATH + 1] = {};
+  GetTempPathA(MAX_PATH, temp);
+  Win32DiskReader diskReader;
+  Win32JournalStorage journal(std::string(temp) + "tavorin-screenshots-journal");
+  window.Form().SetDiskReader(&diskReader);
+  window.Form().SetUndoJournal(&journal);
   Win32AboutBox about(instance);
   about.Create(window.Handle());
   window.SetAboutBox(&about);
@@ -109,6 +118,12 @@ int Run(const std::string& folder) {
       [&] { openNumberMenu(); },
       [&] { shot(WithMenus(main), "win_menu_letters"); EndMenu(); },
       [&] { shot(Grown(WindowArea(main), 4), "win_main_letters"); },
+      [&] { command(CommandId::Preview); },
+      [&] {
+        HWND preview = FindWindowA(kPreviewClass, "Preview");
+        shot(Grown(WindowArea(preview), 4), "win_preview");
+        PostMessageA(preview, WM_CLOSE, 0, 0);
+      },
       [&] { command(CommandId::RenameFiles); },
       [&] {
         HWND box = dialog("Confirm");
@@ -140,6 +155,18 @@ int Run(const std::string& folder) {
         }
       },
       [&] { shot(Grown(WindowArea(main), 4), "win_main_selection"); },
+      [&] {
+        // The undo, with the old name of one file taken meanwhile.
+        HANDLE file = CreateFileA(box.Path("IMG_0412.JPG").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr);
+        CloseHandle(file);
+        command(CommandId::Undo);
+      },
+      [&] {
+        HWND box = dialog("Undo Last Rename");
+        shot(Grown(WindowArea(box), 4), "win_message_undo");
+        PressKey(box, VK_RETURN);
+      },
       [&] { PostQuitMessage(0); },
   };
   gSteps = &steps;

@@ -1,0 +1,178 @@
+#include "platform/win32/preview_window_win32.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tavorin {
+
+namespace {
+
+constexpr int kSummaryId = 100;
+
+struct PreviewState {
+  const Preview* preview = nullptr;
+  HWND window = nullptr;
+  HWND summary = nullptr;
+  HWND list = nullptr;
+  HWND close = nullptr;
+  int dpi = 96;
+  bool done = false;
+  std::string cell;  // the text handed to the list view last
+};
+
+int Scale(const PreviewState& state, int pixels) { return MulDiv(pixels, state.dpi, 96); }
+
+void LayOut(PreviewState& state) {
+  RECT client;
+  GetClientRect(state.window, &client);
+  const int margin = Scale(state, 8);
+  const int buttonWidth = Scale(state, 75);
+  const int buttonHeight = Scale(state, 23);
+  const int summaryHeight = Scale(state, 16);
+  const int width = client.right - 2 * margin;
+  MoveWindow(state.summary, margin, margin, width, summaryHeight, TRUE);
+  const int listTop = margin + summaryHeight + Scale(state, 4);
+  const int buttonTop = client.bottom - margin - buttonHeight;
+  MoveWindow(state.list, margin, listTop, width, std::max(0, buttonTop - margin - listTop), TRUE);
+  MoveWindow(state.close, client.right - margin - buttonWidth, buttonTop, buttonWidth,
+             buttonHeight, TRUE);
+  // The notes take what is left, so no scroll bar comes up for them alone.
+  SendMessageA(state.list, LVM_SETCOLUMNWIDTH, kPreviewColumns - 1, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* state = reinterpret_cast<PreviewState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (state == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  switch (message) {
+    case WM_SIZE:
+      if (state->list != nullptr) LayOut(*state);
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMinTrackSize = {Scale(*state, 300), Scale(*state, 160)};
+      return 0;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) {
+        state->done = true;
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      state->done = true;
+      return 0;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->idFrom == kPreviewListId && header->code == LVN_GETDISPINFOA) {
+        auto* info = reinterpret_cast<NMLVDISPINFOA*>(lParam);
+        const auto row = static_cast<std::size_t>(info->item.iItem);
+        if ((info->item.mask & LVIF_TEXT) && row < state->preview->rows.size() &&
+            info->item.cchTextMax > 0) {
+          state->cell = PreviewCell(state->preview->rows[row], info->item.iSubItem, '\\');
+          const std::size_t size =
+              std::min(state->cell.size(), static_cast<std::size_t>(info->item.cchTextMax - 1));
+          std::copy_n(state->cell.data(), size, info->item.pszText);
+          info->item.pszText[size] = '\0';
+        }
+        return 0;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void ShowPreviewWindow(HINSTANCE instance, HWND owner, const Preview& preview, HFONT font,
+                       int dpi) {
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  if (!GetClassInfoExA(instance, kPreviewClass, &windowClass)) {
+    windowClass.lpfnWndProc = PreviewProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kPreviewClass;
+    if (!RegisterClassExA(&windowClass)) return;
+  }
+  PreviewState state;
+  state.preview = &preview;
+  state.dpi = dpi;
+  // Centred on the owner's screen, as the boxes are.
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  const int width = std::min<int>(MulDiv(760, dpi, 96), (work.right - work.left) * 9 / 10);
+  const int height = std::min<int>(MulDiv(420, dpi, 96), (work.bottom - work.top) * 9 / 10);
+  state.window = CreateWindowExA(
+      WS_EX_DLGMODALFRAME, kPreviewClass, "Preview",
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN,
+      work.left + (work.right - work.left - width) / 2, work.top + (work.bottom - work.top - height) / 2,
+      width, height, owner, nullptr, instance, &state);
+  if (state.window == nullptr) return;
+
+  const std::string summary = PreviewSummary(preview);
+  state.summary = CreateWindowExA(0, "STATIC", summary.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX,
+                                  0, 0, 0, 0, state.window,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSummaryId)),
+                                  instance, nullptr);
+  state.list = CreateWindowExA(
+      WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS |
+          LVS_SINGLESEL,
+      0, 0, 0, 0, state.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPreviewListId)),
+      instance, nullptr);
+  state.close = CreateWindowExA(0, "BUTTON", "&Close",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0,
+                                state.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)),
+                                instance, nullptr);
+  for (HWND child : {state.summary, state.list, state.close})
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageA(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+               LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  // The notes carry the explanations and get the most room; the paths give
+  // way first.
+  const int widths[kPreviewColumns] = {55, 280, 140, 260};
+  for (int column = 0; column < kPreviewColumns; ++column) {
+    std::string title(PreviewColumnTitle(column));
+    LVCOLUMNA header = {};
+    header.mask = LVCF_TEXT | LVCF_WIDTH;
+    header.cx = MulDiv(widths[column], dpi, 96);
+    header.pszText = title.data();
+    SendMessageA(state.list, LVM_INSERTCOLUMNA, column, reinterpret_cast<LPARAM>(&header));
+  }
+  SendMessageA(state.list, LVM_SETITEMCOUNT, static_cast<WPARAM>(preview.rows.size()),
+               LVSICF_NOINVALIDATEALL);
+  LayOut(state);
+
+  EnableWindow(owner, FALSE);
+  ShowWindow(state.window, SW_SHOW);
+  SetFocus(state.list);
+  MSG message = {};
+  bool quit = false;
+  while (!state.done) {
+    if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
+      quit = true;
+      break;
+    }
+    if (IsDialogMessageA(state.window, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  // The owner first, so the system does not hand the activation elsewhere.
+  EnableWindow(owner, TRUE);
+  SetActiveWindow(owner);
+  DestroyWindow(state.window);
+  // The program's own loop must still see a quit that came in meanwhile.
+  if (quit) PostQuitMessage(static_cast<int>(message.wParam));
+}
+
+}  // namespace tavorin

@@ -1,0 +1,220 @@
+// The undo journal on a real folder: written ahead of each move, read back
+// by another journal object (as a new process would), and the undo.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "core/undo_journal.h"
+#include "platform/posix/journal_storage_posix.h"
+#include "tests/core/rename_batch_cases.h"
+#include "tests/posix/disk_sandbox.h"
+
+namespace tavorin::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+RenameOptions Width1() {
+  RenameOptions options;
+  options.separator = '/';
+  options.width = 1;
+  return options;
+}
+
+class UndoTest : public ::testing::Test {
+ protected:
+  DiskSandbox box;
+  DiskSandbox state;
+  PosixJournalStorage storage{state.Root() + "/Kelvane/Tavorin"};
+  FileList list;
+  ScriptedPrompter prompter;
+
+  void Make(std::initializer_list<const char*> names) {
+    for (const char* name : names) box.MakeFile(name, std::string("content of ") + name);
+  }
+  void Choose(std::initializer_list<const char*> names) {
+    std::vector<std::string> paths;
+    for (const char* name : names) paths.push_back(box.Path(name));
+    list.Assign(paths);
+  }
+  // Runs the batch through the journal, as the program does.
+  JournalingFileSystem Rename(FileSystem& fs) {
+    JournalingFileSystem journal(fs, storage);
+    RenameAll(list, journal, prompter, "pic", 1, Width1());
+    return journal;
+  }
+  // The undo as a program started afresh runs it.
+  UndoReport Undo() {
+    PosixJournalStorage fresh(state.Root() + "/Kelvane/Tavorin");
+    PosixFileSystem fs;
+    return UndoLastBatch(fs, fresh);
+  }
+  // Each file's content, which says which file it was.
+  std::vector<std::string> Contents() {
+    std::vector<std::string> lines;
+    for (const std::string& name : box.Files("")) lines.push_back(name + ": " + box.Read(name));
+    return lines;
+  }
+};
+
+TEST_F(UndoTest, PutsBackEveryFileOfABatchWithSkippedNumbersAndOwnersMovedUp) {
+  Make({"a.jpg", "pic2.txt", "pic3.jpg", "b.jpg", "pic5.jpg", "c.jpg"});
+  Choose({"a.jpg", "pic3.jpg", "b.jpg", "c.jpg", "pic5.jpg"});
+  // a -> pic1; 2 is taken by pic2.txt; pic3.jpg is named; b -> pic4;
+  // pic5.jpg moves up; c -> pic6.
+  const JournalingFileSystem journal = Rename(box.Fs());
+  ASSERT_TRUE(journal.Undoable());
+  ASSERT_THAT(box.Files(""), ElementsAre("pic1.jpg", "pic2.txt", "pic3.jpg", "pic4.jpg",
+                                         "pic5.jpg", "pic6.jpg"));
+  const UndoReport report = Undo();
+  EXPECT_THAT(report.problems, IsEmpty());
+  EXPECT_THAT(Contents(), ElementsAre("a.jpg: content of a.jpg", "b.jpg: content of b.jpg",
+                                      "c.jpg: content of c.jpg", "pic2.txt: content of pic2.txt",
+                                      "pic3.jpg: content of pic3.jpg",
+                                      "pic5.jpg: content of pic5.jpg"));
+  EXPECT_EQ(report.restored.at(box.Path("pic4.jpg")), box.Path("b.jpg"));
+  EXPECT_FALSE(HasUndoableBatch(storage));  // once only
+}
+
+TEST_F(UndoTest, FailedMovesAreNotUndone) {
+  Make({"a.jpg", "b.jpg"});
+  box.MakeDirectory("pic2.jpg");  // b.jpg cannot become pic2.jpg
+  Choose({"a.jpg", "b.jpg"});
+  Rename(box.Fs());
+  ASSERT_EQ(prompter.Shown().size(), 1u);
+  const UndoReport report = Undo();
+  EXPECT_THAT(report.problems, IsEmpty());
+  EXPECT_THAT(Contents(), ElementsAre("a.jpg: content of a.jpg", "b.jpg: content of b.jpg"));
+  EXPECT_TRUE(std::filesystem::is_directory(box.Path("pic2.jpg")));
+}
+
+TEST_F(UndoTest, LeavesAndReportsWhatChangedSince) {
+  Make({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  Choose({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  Rename(box.Fs());
+  box.MakeFile("a.jpg", "a new file under the old name");  // old name taken
+  box.RemoveFile("pic2.jpg");                                // gone
+  box.MakeFile("pic3.new", "another file");                  // replaced by another file
+  std::filesystem::rename(box.Path("pic3.new"), box.Path("pic3.jpg"));
+  const UndoReport report = Undo();
+  std::vector<std::string> problems;
+  for (const UndoProblem& p : report.problems)
+    problems.push_back(p.path.substr(box.Root().size() + 1) + ": " + p.why);
+  EXPECT_THAT(problems,
+              ElementsAre("pic3.jpg: it is another file than the one renamed",
+                          "pic2.jpg: it is gone",
+                          "pic1.jpg: its old name \"" + box.Path("a.jpg") + "\" is taken"));
+  EXPECT_THAT(Contents(), ElementsAre("a.jpg: a new file under the old name",
+                                      "d.jpg: content of d.jpg",
+                                      "pic1.jpg: content of a.jpg",
+                                      "pic3.jpg: another file"));
+  EXPECT_EQ(UndoProblemsText(report.problems).substr(0, 31), "3 files were left as they are:\n");
+}
+
+TEST_F(UndoTest, ABatchThatMovesNothingLeavesNothingToUndo) {
+  Make({"a.jpg"});
+  Choose({"a.jpg"});
+  Rename(box.Fs());
+  ASSERT_TRUE(HasUndoableBatch(storage));
+  // The second batch finds every name in place; the first is no longer the last.
+  EXPECT_FALSE(Rename(box.Fs()).Undoable());
+  EXPECT_FALSE(HasUndoableBatch(storage));
+}
+
+TEST_F(UndoTest, AJournalThatCannotBeWrittenLeavesTheBatchAsItWas) {
+  Make({"a.jpg", "b.jpg"});
+  Choose({"a.jpg", "b.jpg"});
+  state.MakeFile("Kelvane", "a file where the folder should be");
+  const JournalingFileSystem journal = Rename(box.Fs());
+  EXPECT_TRUE(journal.Failed());
+  EXPECT_FALSE(journal.Undoable());
+  EXPECT_THAT(box.Files(""), ElementsAre("pic1.jpg", "pic2.jpg"));
+  EXPECT_THAT(prompter.Shown(), IsEmpty());
+  EXPECT_NE(storage.Problem().find("Kelvane/Tavorin"), std::string::npos);
+}
+
+TEST(UndoJournal, ATornLastRecordIsIgnored) {
+  DiskSandbox state;
+  PosixJournalStorage storage(state.Root());
+  DiskSandbox box;
+  box.MakeFile("a", "a");
+  box.MakeFile("b", "b");
+  FileList list;
+  list.Assign({box.Path("a"), box.Path("b")});
+  ScriptedPrompter prompter;
+  JournalingFileSystem journal(box.Fs(), storage);
+  RenameAll(list, journal, prompter, "n", 1, Width1());
+  const std::string whole = *storage.Read();
+  ASSERT_EQ(ParseJournal(whole).moves.size(), 2u);
+  EXPECT_TRUE(ParseJournal(whole).complete);
+  // Cut anywhere inside the second move's record: the first move stays.
+  const std::size_t second = whole.find(box.Path("b"), whole.find(box.Path("b")) + 1);
+  for (std::size_t cut = whole.size() - 1; cut > second - 30; --cut) {
+    const JournalContents contents = ParseJournal(std::string_view(whole).substr(0, cut));
+    ASSERT_GE(contents.moves.size(), 1u) << cut;
+    EXPECT_EQ(contents.moves[0].to, box.Path("n1")) << cut;
+    EXPECT_FALSE(contents.complete) << cut;
+  }
+  std::string flipped = whole;
+  flipped[flipped.size() - 20] ^= 1;  // a bit gone bad in the last move
+  EXPECT_EQ(ParseJournal(flipped).moves.size(), 1u);
+  EXPECT_THAT(ParseJournal("not a journal").moves, IsEmpty());
+}
+
+// A real batch of 2,000 files in a child process, killed at a random
+// moment; then the undo in this process, as a program started after the
+// crash runs it.
+TEST(UndoJournal, AProgramKilledMidBatchIsUndoneByTheNextOne) {
+  constexpr int kFiles = 2000;
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    DiskSandbox box;
+    DiskSandbox state;
+    std::vector<std::string> entries;
+    for (int i = 0; i < kFiles; ++i) {
+      // Every fifth file already carries a number of the series, later in
+      // the list than its number, so owners move up and numbers are skipped.
+      const std::string name = i % 5 == 0 ? "n" + std::to_string(kFiles - i) + ".dat"
+                                          : "f" + std::to_string(i) + ".dat";
+      box.MakeFile(name, "file " + name);
+      entries.push_back(box.Path(name));
+    }
+    const auto before = box.Files("");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PosixFileSystem fs;
+      PosixJournalStorage storage(state.Root());
+      JournalingFileSystem journal(fs, storage);
+      FileList list;
+      list.Assign(entries);
+      ScriptedPrompter prompter;
+      RenameAll(list, journal, prompter, "n", 1, Width1());
+      ::_exit(0);
+    }
+    // Somewhere between before the first move and after the last (the
+    // batch takes about 0.15 s here).
+    ::usleep(static_cast<useconds_t>(random() % 250000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    PosixJournalStorage storage(state.Root());
+    PosixFileSystem fs;
+    const UndoReport report = UndoLastBatch(fs, storage);
+    EXPECT_THAT(report.problems, IsEmpty());
+    ASSERT_EQ(box.Files(""), before);
+    for (const std::string& name : before) ASSERT_EQ(box.Read(name), "file " + name);
+  }
+}
+
+}  // namespace
+}  // namespace tavorin::testing
