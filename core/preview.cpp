@@ -344,7 +344,6 @@ Preview PreviewRename(const std::vector<std::string>& entries, FileSystem& disk,
   recorder.Settle();
   list.SetObserver(nullptr);
   preview.finalList = list.Entries();
-  preview.moves = recording.Moves();
   return preview;
 }
 
