@@ -15,7 +15,10 @@ class KeyHasher {
   KeyHasher() = default;
   // A second family of keys, for whole names taken byte for byte, that can
   // share the table with the folded ones without ever meeting them.
-  explicit KeyHasher(std::uint64_t seed) : a_(a_ ^ seed), b_(b_ + seed) {}
+  // From the same starting values as the plain keys: a member named in the
+  // initialiser list does not get its default first, so a_(a_ ^ seed)
+  // would read an unset value.
+  explicit KeyHasher(std::uint64_t seed) : a_(kStartA ^ seed), b_(kStartB + seed) {}
 
   void Feed(unsigned char c) {
     a_ = (a_ ^ c) * 0x100000001b3ull;           // FNV-1a
@@ -36,8 +39,10 @@ class KeyHasher {
     x *= 0x94d049bb133111ebull;
     return x ^ (x >> 31);
   }
-  std::uint64_t a_ = 0xcbf29ce484222325ull;
-  std::uint64_t b_ = 0x2545f4914f6cdd1dull;
+  static constexpr std::uint64_t kStartA = 0xcbf29ce484222325ull;
+  static constexpr std::uint64_t kStartB = 0x2545f4914f6cdd1dull;
+  std::uint64_t a_ = kStartA;
+  std::uint64_t b_ = kStartB;
   std::uint64_t length_ = 0;
 };
 
