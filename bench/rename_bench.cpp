@@ -129,7 +129,7 @@ std::function<void()> PreparePreview(const std::vector<std::string>& paths) {
     PosixFileSystem fs;
     PosixDiskReader reader;
     const Preview preview = PreviewRename(paths, fs, reader, kCommonName, 1, BenchOptions(kWidth));
-    if (preview.moves.size() != paths.size()) std::_Exit(9);
+    if (preview.Tally().renamed != paths.size()) std::_Exit(9);
   };
 }
 

@@ -267,14 +267,20 @@ class PreviewRecorder final : public FileSystem, public Prompter {
     preview_.boxes.push_back(args);
     if (args.text == VanishedFileText(entry_)) {
       Add(PreviewRow::Kind::NotFound, {}, entry_, {}, "not found: you will be asked");
-    } else if (const std::string lead = RenameFailedText(entry_, ""); args.type == MessageType::Warning &&
-               args.text.size() > lead.size() && args.text.compare(0, lead.size() - 1, lead, 0, lead.size() - 1) == 0) {
-      const std::string newPath = args.text.substr(lead.size() - 1, args.text.size() - lead.size());
-      std::string why = fs_.LastRefusal();
-      const std::string number =
-          newPath.substr(prefix_.size(), newPath.size() - prefix_.size() - ExtensionOf(entry_).size());
-      if (why.empty()) why = "the number \"" + number + "\" cannot be part of a file name";
-      Add(PreviewRow::Kind::CannotRename, number, entry_, newPath, "cannot be renamed: " + why);
+    } else if (args.type == MessageType::Warning) {
+      // The warning names the new path after the entry: "... to \"<new>\"".
+      const std::string lead = RenameFailedText(entry_, "");
+      const std::string_view head = std::string_view(lead).substr(0, lead.size() - 1);
+      const std::string_view text = args.text;
+      if (text.size() > lead.size() && text.substr(0, head.size()) == head) {
+        const std::string newPath(text.substr(head.size(), text.size() - lead.size()));
+        const std::size_t tail = prefix_.size() + ExtensionOf(entry_).size();
+        const std::string number =
+            newPath.size() >= tail ? newPath.substr(prefix_.size(), newPath.size() - tail) : "";
+        std::string why = fs_.LastRefusal();
+        if (why.empty()) why = "the number \"" + number + "\" cannot be part of a file name";
+        Add(PreviewRow::Kind::CannotRename, number, entry_, newPath, "cannot be renamed: " + why);
+      }
     }
     return args.defaultButton;
   }
@@ -344,7 +350,6 @@ Preview PreviewRename(const std::vector<std::string>& entries, FileSystem& disk,
   recorder.Settle();
   list.SetObserver(nullptr);
   preview.finalList = list.Entries();
-  preview.moves = recording.Moves();
   return preview;
 }
 

@@ -58,9 +58,9 @@ struct PreviewRow {
 
 struct Preview {
   std::vector<PreviewRow> rows;
-  // What the batch would leave behind, for comparing with what it does.
+  // What the batch would leave behind, for comparing with what it does;
+  // the moves are the Rename rows.
   std::vector<std::string> finalList;
-  std::vector<std::pair<std::string, std::string>> moves;
   std::vector<MessageArgs> boxes;
 
   struct Counts {

@@ -20,6 +20,9 @@ struct MessageArgs {
   std::vector<Button> buttons;  // left to right
   Button defaultButton = Button::OK;
   Button escapeButton = Button::OK;  // what Escape or the close box answers
+  // The whole of a list the text could show only the start of; a view that
+  // can shows it on request, one that cannot leaves it out.
+  std::string details;
 };
 
 // A modal message box. Whoever implements it keeps the owner window

@@ -1,5 +1,6 @@
 #include "core/undo_journal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavorin {
@@ -239,12 +240,22 @@ std::string UndoProblemsText(const std::vector<UndoProblem>& problems) {
   std::string text = problems.size() == 1 ? "One file was left as it is:\n"
                                           : std::to_string(problems.size()) +
                                                 " files were left as they are:\n";
-  // A box taller than the screen hides its button; the rest is counted.
-  constexpr std::size_t kShown = 20;
-  for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
-    text += "\n\"" + problems[i].path + "\": " + problems[i].why;
+  constexpr std::size_t kShown = kUndoProblemsShown;
+  text += "\n";
+  text += UndoProblemsList(
+      std::vector<UndoProblem>(problems.begin(), problems.begin() + static_cast<std::ptrdiff_t>(
+                                                                       std::min(problems.size(), kShown))));
   if (problems.size() > kShown)
     text += "\n\n... and " + std::to_string(problems.size() - kShown) + " more.";
+  return text;
+}
+
+std::string UndoProblemsList(const std::vector<UndoProblem>& problems) {
+  std::string text;
+  for (const UndoProblem& problem : problems) {
+    if (!text.empty()) text += '\n';
+    text += "\"" + problem.path + "\": " + problem.why;
+  }
   return text;
 }
 

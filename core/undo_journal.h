@@ -122,7 +122,11 @@ struct UndoReport {
 // undo that is cut short can be run again.
 UndoReport UndoLastBatch(FileSystem& fileSystem, JournalStorage& storage);
 
-// The summary box's text for the problems of an undo.
+// The summary box's text for the problems of an undo: the first twenty,
+// since a box taller than the screen hides its button.
+inline constexpr std::size_t kUndoProblemsShown = 20;
 std::string UndoProblemsText(const std::vector<UndoProblem>& problems);
+// Every problem, one a line, for the box's details.
+std::string UndoProblemsList(const std::vector<UndoProblem>& problems);
 
 }  // namespace tavorin

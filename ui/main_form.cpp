@@ -257,6 +257,7 @@ void TForm1::UndoLastRename1Click() {
   box.type = MessageType::Warning;
   box.title = "Undo Last Rename";
   box.text = UndoProblemsText(report.problems);
+  if (report.problems.size() > kUndoProblemsShown) box.details = UndoProblemsList(report.problems);
   box.buttons = {Button::OK};
   view_.Ask(box);
 }

@@ -47,6 +47,7 @@ QtMessageBox::QtMessageBox(const MessageArgs& args, QWidget* parent)
   setWindowTitle(ToQString(args.title));
   setTextFormat(Qt::PlainText);  // a path may well contain "<b>"
   setText(ToQString(args.text));
+  if (!args.details.empty()) setDetailedText(ToQString(args.details));
   setIcon(IconFor(args.type));
   for (const tavorin::Button which : args.buttons) {
     // One role for every button: roles let the desktop's button order win

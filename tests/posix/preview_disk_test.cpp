@@ -154,7 +154,6 @@ TEST(PreviewOnDisk, AgreesWithTheBatchFileForFileAndBoxForBox) {
 
     EXPECT_EQ(preview.finalList, list.Entries());
     EXPECT_EQ(Lines(preview.boxes), Lines(prompter.Shown()));
-    EXPECT_EQ(preview.moves, log.moves);
     // Each move the preview shows as a row is one the batch made.
     std::vector<std::pair<std::string, std::string>> rowMoves;
     std::size_t entryRows = 0;
@@ -170,7 +169,7 @@ TEST(PreviewOnDisk, AgreesWithTheBatchFileForFileAndBoxForBox) {
 
     // The disk ends as the preview's moves say.
     auto expected = before;
-    for (const auto& [from, to] : preview.moves) {
+    for (const auto& [from, to] : rowMoves) {
       auto node = expected.extract(from.substr(box.Root().size()));
       ASSERT_FALSE(node.empty());
       node.key() = to.substr(box.Root().size());

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -585,6 +586,24 @@ TEST_F(Form1UndoTest, WhatCannotBeUndoneIsReportedInOneBox) {
             "\n\"/pics/p4.jpg\": it is gone"
             "\n\"/pics/p3.jpg\": its old name \"/pics/a.jpg\" is taken");
   EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/p3.jpg", "/pics/p4.jpg"));
+}
+
+TEST_F(Form1UndoTest, AVeryLongSummaryShowsTwentyAndHasTheRestInItsDetails) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 25; ++i) {
+    paths.push_back("/pics/f" + std::to_string(i) + ".jpg");
+    fs.AddFile(paths.back());
+  }
+  form.WMDropFiles(paths);
+  form.RenameFilesClick();
+  for (const std::string& path : paths) fs.AddFile(path);  // every old name taken
+  form.Execute(CommandId::Undo);
+  ASSERT_EQ(view.prompter.Shown().size(), 1u);
+  const MessageArgs& box = view.prompter.Shown()[0];
+  EXPECT_EQ(box.text.substr(0, 32), "25 files were left as they are:\n");
+  EXPECT_EQ(box.text.substr(box.text.size() - 15), "... and 5 more.");
+  EXPECT_EQ(std::count(box.text.begin(), box.text.end(), '\n'), 23);
+  EXPECT_EQ(std::count(box.details.begin(), box.details.end(), '\n'), 24);
 }
 
 TEST_F(Form1UndoTest, AnUnwritableJournalIsSaidOnceAndTheBatchRunsAsBefore) {

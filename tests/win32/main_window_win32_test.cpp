@@ -18,7 +18,6 @@
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/settings_hive_win32.h"
 #include "platform/win32/workspace_win32.h"
-#include "tests/core/rename_batch_cases.h"
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/win32_sandbox.h"
@@ -502,11 +501,21 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
   ScriptedPrompter prompter;
   Win32MainWindow::TestHooks hooks;
   hooks.prompter = &prompter;
-  std::vector<std::string> moves;
-  InterposingFileSystem files(fileSystem);
-  files.beforeMove = [&](const std::string& from, const std::string& to) {
-    moves.push_back(from.substr(box.Root().size() + 1) + " -> " + to.substr(box.Root().size() + 1));
-  };
+  // The moves the batch and the undo make, in order.
+  struct Logged : FileSystem {
+    Logged(FileSystem& inner, std::string root) : inner(inner), root(std::move(root)) {}
+    bool FileExists(const std::string& path) override { return inner.FileExists(path); }
+    bool StemExists(const std::string& stem) override { return inner.StemExists(stem); }
+    void BeginBatch() override { inner.BeginBatch(); }
+    void EndBatch() override { inner.EndBatch(); }
+    MoveResult Move(const std::string& from, const std::string& to) override {
+      moves.push_back(from.substr(root.size() + 1) + " -> " + to.substr(root.size() + 1));
+      return inner.Move(from, to);
+    }
+    FileSystem& inner;
+    std::string root;
+    std::vector<std::string> moves;
+  } files(fileSystem, box.Root());
   Start(hooks, &files);
   window->Form().SetDiskReader(&reader);
   window->Form().SetUndoJournal(&journal);
@@ -551,7 +560,7 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
   EXPECT_EQ(box.Files(""), (std::vector<std::string>{"a.jpg", "b.jpg", "n01.txt"}));
   EXPECT_EQ(Memo1Text(), box.Path("a.jpg") + "\r\n" + box.Path("b.jpg"));
   EXPECT_TRUE(MenuState(CommandId::Undo) & MF_GRAYED);
-  EXPECT_EQ(moves, (std::vector<std::string>{"a.jpg -> n02.jpg", "b.jpg -> n03.jpg",
+  EXPECT_EQ(files.moves, (std::vector<std::string>{"a.jpg -> n02.jpg", "b.jpg -> n03.jpg",
                                              "n03.jpg -> b.jpg", "n02.jpg -> a.jpg"}));
   EXPECT_TRUE(prompter.Shown().empty());
 }
