@@ -121,28 +121,26 @@ bool AskVanished(Prompter& prompter, const std::string& entry) {
   return prompter.Ask(args) == Button::OK;
 }
 
-void WarnRenameFailed(Prompter& prompter, const std::string& entry,
-                      const std::string& newName) {
+// A box with the one button "OK".
+void Tell(Prompter& prompter, MessageType type, const char* title, std::string text) {
   MessageArgs args;
-  args.type = MessageType::Warning;
-  args.title = "Warning";
-  args.text = RenameFailedText(entry, newName);
+  args.type = type;
+  args.title = title;
+  args.text = std::move(text);
   args.buttons = {Button::OK};
   args.defaultButton = Button::OK;
   args.escapeButton = Button::OK;
   prompter.Ask(args);
 }
 
+void WarnRenameFailed(Prompter& prompter, const std::string& entry,
+                      const std::string& newName) {
+  Tell(prompter, MessageType::Warning, "Warning", RenameFailedText(entry, newName));
+}
+
 void ReportBothNames(Prompter& prompter, const std::string& entry,
                      const std::string& newName) {
-  MessageArgs args;
-  args.type = MessageType::Error;
-  args.title = "Error";
-  args.text = BothNamesText(entry, newName);
-  args.buttons = {Button::OK};
-  args.defaultButton = Button::OK;
-  args.escapeButton = Button::OK;
-  prompter.Ask(args);
+  Tell(prompter, MessageType::Error, "Error", BothNamesText(entry, newName));
 }
 
 // Only an entry that begins with the target folder and the common name can
