@@ -291,8 +291,11 @@ QWidget* QtMainWindow::BuildPanel1(QWidget* parent) {
   edit1_->setAccessibleDescription(edit1_->toolTip());
   // Drops belong to the window, not to the box's text.
   edit1_->setAcceptDrops(false);
-  edit1_->setGeometry(kEdit1Bounds.left, kEdit1Bounds.top, kEdit1Bounds.width,
-                      kEdit1Bounds.height);
+  // A label that reaches the box reads as one word with its text; keep a
+  // few pixels between them, as the designed font does.
+  constexpr int kLabelGap = 6;
+  edit1Left_ = std::max(kEdit1Bounds.left, label1_->geometry().right() + 1 + kLabelGap);
+  edit1_->setGeometry(edit1Left_, kEdit1Bounds.top, kEdit1Bounds.width, kEdit1Bounds.height);
   edit1_->installEventFilter(this);
   connect(edit1_, &QLineEdit::textChanged, this, [this](const QString& text) {
     Run([this, bytes = qt::ToBytes(text)] { form_.Edit1Change(bytes); });
@@ -512,8 +515,8 @@ void QtMainWindow::FitOuterSize() {
 }
 
 void QtMainWindow::FollowEdit1Width() {
-  form_.FormResize(panel1_->width(), kEdit1Bounds.left);
-  edit1_->setGeometry(kEdit1Bounds.left, kEdit1Bounds.top, std::max(0, form_.Edit1Width),
+  form_.FormResize(panel1_->width(), edit1Left_);
+  edit1_->setGeometry(edit1Left_, kEdit1Bounds.top, std::max(0, form_.Edit1Width),
                       kEdit1Bounds.height);
 }
 

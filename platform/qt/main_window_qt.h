@@ -128,6 +128,9 @@ class QtMainWindow : public QMainWindow, public FormView {
   std::function<void()> quitHandler_;
 
   QWidget* panel1_ = nullptr;
+  // Where Edit1 starts: at its designed place, or further right when the
+  // label's font is wider than the one the layout was drawn for.
+  int edit1Left_ = 0;
   QLabel* label1_ = nullptr;
   QLineEdit* edit1_ = nullptr;
   QtFileListView* memo1_ = nullptr;

@@ -175,10 +175,13 @@ TEST_F(Form1Window, SitsAndMeasuresAsDesigned) {
   ASSERT_TRUE(label);
   EXPECT_EQ(label->text(), "Common FileName");
   EXPECT_EQ(label->pos(), QPoint(8, 8));
-  EXPECT_LE(label->geometry().right(), 103) << "the caption runs into Edit1";
 
+  // At 104, or further right where this font's caption needs the room, but
+  // never glued to the caption.
   QLineEdit* edit = window->Edit1();
-  EXPECT_EQ(edit->pos(), QPoint(104, 8));
+  EXPECT_EQ(edit->y(), 8);
+  EXPECT_GE(edit->x(), 104);
+  EXPECT_GE(edit->x() - label->geometry().right() - 1, 4) << "the caption runs into Edit1";
   EXPECT_EQ(edit->height(), 21);
   EXPECT_EQ(edit->toolTip(), "The Common Name for all the renamed files");
   EXPECT_EQ(QApplication::focusWidget(), edit) << "Edit1 is first in tab order";
