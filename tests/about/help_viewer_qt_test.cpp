@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "tests/about/qt_app.h"
+#include "tests/qt/dark_palette.h"
 
 namespace tavorin {
 namespace {
@@ -157,17 +158,6 @@ std::string UnreadableText(QTextBrowser& browser) {
   return {};
 }
 
-QPalette DarkPalette() {
-  QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2d, 0x2d, 0x2d));
-  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-  dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
-  dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
-  dark.setColor(QPalette::Highlight, QColor(0x3d, 0x8e, 0xe6));
-  dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
-  return dark;
-}
-
 TEST(HelpViewer, EveryTextReadsInALightAndADarkPaletteAndAfterASwitch) {
   testing::TestApp();
   QTemporaryDir start;
@@ -180,8 +170,8 @@ TEST(HelpViewer, EveryTextReadsInALightAndADarkPaletteAndAfterASwitch) {
   };
   const Row rows[] = {
       {"light", QApplication::style()->standardPalette(), true},
-      {"dark, switched while open", DarkPalette(), false},
-      {"dark from the start", DarkPalette(), true},
+      {"dark, switched while open", testing::DarkPalette(), false},
+      {"dark from the start", testing::DarkPalette(), true},
       {"light again, switched while open", QApplication::style()->standardPalette(), false},
   };
   for (const Row& row : rows) {

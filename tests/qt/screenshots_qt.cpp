@@ -34,6 +34,7 @@
 #include "platform/qt/main_window_qt.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
+#include "tests/qt/dark_palette.h"
 
 namespace {
 
@@ -96,22 +97,6 @@ void ShotOfNextDialog(const char* name, Qt::Key key) {
   });
 }
 
-// A dark theme as desktops ship them: light text on dark grey.
-QPalette DarkPalette() {
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
-  dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
-  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-  dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
-  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
-  dark.setColor(QPalette::Highlight, QColor(0x3d, 0x8e, 0xe6));
-  dark.setColor(QPalette::HighlightedText, Qt::white);
-  dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
-  dark.setColor(QPalette::LinkVisited, QColor(0xb0, 0x8c, 0xff));
-  return dark;
-}
 
 // The help window at its top and at the numbering table, in the palette the
 // application has now.
@@ -237,7 +222,7 @@ int main(int argc, char** argv) {
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setPalette(QApplication::style()->standardPalette());
   ShotsOfHelp(TAVORIN_HELP_PAGE_DIR, "qt_help.png", "qt_help_table.png");
-  QApplication::setPalette(DarkPalette());
+  QApplication::setPalette(testing::DarkPalette());
   Settle();
   ShotsOfHelp(TAVORIN_HELP_PAGE_DIR, "qt_help_dark.png", "qt_help_table_dark.png");
   return 0;
