@@ -17,8 +17,8 @@ struct AboutItem {
   std::string_view text;
   std::string_view parent;  // empty: the box itself
   Bevel bevel = Bevel::None;
-  bool bold = false;        // "Arial" height -15 bold when true
-  bool white = false;       // the shadow twin of a black label
+  bool bold = false;   // "Arial" height -15 bold when true
+  bool white = false;  // the shadow twin of a black label
   bool hidesOnClick = false;
 };
 

@@ -4,8 +4,8 @@
 // child processes so each measurement has its own peak memory, and timing.
 
 #include <dirent.h>
-#include <malloc.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,8 +41,7 @@ inline std::string MakeScratchDir(const std::string& tag) {
 
 // n empty files with random 12-letter names; returns their full paths in
 // creation order.
-inline std::vector<std::string> MakeRandomFiles(const std::string& dir, int n,
-                                                unsigned seed) {
+inline std::vector<std::string> MakeRandomFiles(const std::string& dir, int n, unsigned seed) {
   PhotoNames names(seed);
   std::vector<std::string> paths;
   paths.reserve(static_cast<std::size_t>(n));

@@ -19,9 +19,9 @@
 
 #include <shlobj.h>
 
-#include "tests/fakes/memory_hive.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/workspace_win32.h"
+#include "tests/fakes/memory_hive.h"
 
 namespace tavorin::bench {
 namespace {
@@ -34,9 +34,7 @@ class EverythingFits : public FileSystem {
  public:
   bool FileExists(const std::string&) override { return true; }
   bool StemExists(const std::string&) override { return false; }
-  MoveResult Move(const std::string&, const std::string&) override {
-    return MoveResult::Moved;
-  }
+  MoveResult Move(const std::string&, const std::string&) override { return MoveResult::Moved; }
 };
 
 // The headless baseline: TForm1 with a view that shows nothing and says Yes.
@@ -137,7 +135,8 @@ int Run() {
   int batchRefreshes = 0;
   for (int run = 0; run < kRuns; ++run) {
     headless.WMDropFiles(large);
-    headlessBatch = std::min(headlessBatch, Seconds([&] { headless.Execute(CommandId::RenameFiles); }));
+    headlessBatch =
+        std::min(headlessBatch, Seconds([&] { headless.Execute(CommandId::RenameFiles); }));
 
     load10k = std::min(load10k, Seconds([&] { drop(small); }));
     Settle();
@@ -145,7 +144,8 @@ int Run() {
     Settle();
     const long paints = window.Memo1().PaintCount();
     const int refreshes = window.FileListRefreshes();
-    windowBatch = std::min(windowBatch, Seconds([&] { SendMessageA(main, WM_COMMAND, rename, 0); }));
+    windowBatch =
+        std::min(windowBatch, Seconds([&] { SendMessageA(main, WM_COMMAND, rename, 0); }));
     batchPaints = window.Memo1().PaintCount() - paints;
     batchRefreshes = window.FileListRefreshes() - refreshes;
     Settle();
@@ -159,9 +159,10 @@ int Run() {
 
   const double batchRatio = windowBatch / headlessBatch;
   const double loadRatio = load100k / load10k;
-  std::printf("batch over 100,000 files: headless %.1f ms, window showing the list %.1f ms "
-              "(%d refreshes, %ld paints)\n",
-              headlessBatch * 1e3, windowBatch * 1e3, batchRefreshes, batchPaints);
+  std::printf(
+      "batch over 100,000 files: headless %.1f ms, window showing the list %.1f ms "
+      "(%d refreshes, %ld paints)\n",
+      headlessBatch * 1e3, windowBatch * 1e3, batchRefreshes, batchPaints);
   std::printf("  ratio window / headless: %.2f (target <= 1.2)\n", batchRatio);
   std::printf("drop on the window: 10,000 files %.1f ms, 100,000 files %.1f ms\n", load10k * 1e3,
               load100k * 1e3);

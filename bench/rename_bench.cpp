@@ -69,8 +69,8 @@ void Baseline(const std::vector<std::string>& paths, const std::string& dir, boo
   int news = -1;
   if (watched) {
     news = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (news < 0 ||
-        ::inotify_add_watch(news, dir.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) < 0)
+    if (news < 0 || ::inotify_add_watch(news, dir.c_str(),
+                                        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) < 0)
       std::_Exit(7);
   }
   std::vector<char> events(64 * 1024);
@@ -104,9 +104,8 @@ RenameOptions BenchOptions(int width) {
 // list holds the only copy of the paths, as the program's list would. With a
 // journal folder, the batch writes its undo journal there as the program
 // does.
-std::function<void()> PrepareBatch(std::vector<std::string> paths,
-                                   const std::string& commonName, int width,
-                                   const std::string& journalFolder = {}) {
+std::function<void()> PrepareBatch(std::vector<std::string> paths, const std::string& commonName,
+                                   int width, const std::string& journalFolder = {}) {
   auto list = std::make_shared<FileList>();
   list->Assign(std::move(paths));
   return [list, commonName, width, journalFolder] {
@@ -212,13 +211,11 @@ Row Measure(const std::string& base, int n, int rounds) {
   Row best = MeasureOnce(base, n);
   for (int i = 1; i < rounds; ++i) {
     const Row row = MeasureOnce(base, n);
-    for (auto [mine, theirs] : {std::pair{&best.baseline, &row.baseline},
-                                std::pair{&best.watched, &row.watched},
-                                std::pair{&best.first, &row.first},
-                                std::pair{&best.second, &row.second},
-                                std::pair{&best.front, &row.front},
-                                std::pair{&best.preview, &row.preview},
-                                std::pair{&best.journaled, &row.journaled}})
+    for (auto [mine, theirs] :
+         {std::pair{&best.baseline, &row.baseline}, std::pair{&best.watched, &row.watched},
+          std::pair{&best.first, &row.first}, std::pair{&best.second, &row.second},
+          std::pair{&best.front, &row.front}, std::pair{&best.preview, &row.preview},
+          std::pair{&best.journaled, &row.journaled}})
       if (theirs->seconds < mine->seconds) *mine = *theirs;
   }
   return best;
@@ -262,8 +259,7 @@ int main(int argc, char** argv) {
   if (!IsTmpfs(disk)) {
     places.emplace_back("disk", disk);
   } else {
-    std::printf("(%s is tmpfs: no disk rows; name a disk folder with --disk DIR)\n",
-                disk.c_str());
+    std::printf("(%s is tmpfs: no disk rows; name a disk folder with --disk DIR)\n", disk.c_str());
   }
 
   const Measurement claimed = ClaimedFolderBatch(places.front().second);
@@ -271,32 +267,33 @@ int main(int argc, char** argv) {
               claimed.seconds, static_cast<double>(claimed.peakKiB) / 1024.0);
 
   std::printf("files six folders deep; best of 7 rounds up to 20,000 files, 3 above\n");
-  std::printf("baseline: open the folder, then fstatat + renameat2 per file; watched: the same\n"
-              "with an inotify watch on the folder and one read of its news per file\n");
-  std::printf("%-6s %8s  %-18s %9s %11s %7s %8s %9s %10s %8s\n", "place", "files", "run",
-              "batch s", "baseline s", "ratio", "target", "peak MiB", "watched s", "ratio");
+  std::printf(
+      "baseline: open the folder, then fstatat + renameat2 per file; watched: the same\n"
+      "with an inotify watch on the folder and one read of its news per file\n");
+  std::printf("%-6s %8s  %-18s %9s %11s %7s %8s %9s %10s %8s\n", "place", "files", "run", "batch s",
+              "baseline s", "ratio", "target", "peak MiB", "watched s", "ratio");
   for (const auto& [label, base] : places) {
     std::vector<Row> rows;
     for (int n : sizes) {
       const Row row = Measure(base, n, n <= 20000 ? 7 : 3);
       rows.push_back(row);
-      for (const auto& [run, m, target] :
-           {std::tuple{"first batch", row.first, "1.15"},
-            std::tuple{"second batch", row.second, "0.50"},
-            std::tuple{"new file in front", row.front, "1.30"}}) {
-        std::printf("%-6s %8d  %-18s %9.3f %11.3f %7.2f %8s %9.1f %10.3f %8.2f\n", label.c_str(),
-                    n, run, m.seconds, row.baseline.seconds, m.seconds / row.baseline.seconds,
-                    target, static_cast<double>(m.peakKiB) / 1024.0, row.watched.seconds,
+      for (const auto& [run, m, target] : {std::tuple{"first batch", row.first, "1.15"},
+                                           std::tuple{"second batch", row.second, "0.50"},
+                                           std::tuple{"new file in front", row.front, "1.30"}}) {
+        std::printf("%-6s %8d  %-18s %9.3f %11.3f %7.2f %8s %9.1f %10.3f %8.2f\n", label.c_str(), n,
+                    run, m.seconds, row.baseline.seconds, m.seconds / row.baseline.seconds, target,
+                    static_cast<double>(m.peakKiB) / 1024.0, row.watched.seconds,
                     m.seconds / row.watched.seconds);
       }
       const double firstRatio = row.first.seconds / row.baseline.seconds;
       std::printf("%-6s %8d  preview %.3f s, %.2fx the first batch (target 1.20), peak %.1f MiB\n",
                   label.c_str(), n, row.preview.seconds, row.preview.seconds / row.first.seconds,
                   static_cast<double>(row.preview.peakKiB) / 1024.0);
-      std::printf("%-6s %8d  first batch with undo journal %.3f s, ratio %.2f (target %.2f: "
-                  "first batch %.2f + 0.15)\n",
-                  label.c_str(), n, row.journaled.seconds,
-                  row.journaled.seconds / row.baseline.seconds, firstRatio + 0.15, firstRatio);
+      std::printf(
+          "%-6s %8d  first batch with undo journal %.3f s, ratio %.2f (target %.2f: "
+          "first batch %.2f + 0.15)\n",
+          label.c_str(), n, row.journaled.seconds, row.journaled.seconds / row.baseline.seconds,
+          firstRatio + 0.15, firstRatio);
     }
     if (rows.size() == 2) {
       std::printf("%-6s growth %d -> %d files: first batch %.2fx (target 11), baseline %.2fx\n",

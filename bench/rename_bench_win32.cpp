@@ -27,8 +27,7 @@ std::string MakeScratchDir(const std::string& tag) {
   if (!base.empty() && base.back() == '\\') base.pop_back();
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string dir = base + "\\tavorin-bench-" + tag + "-" +
-                            std::to_string(::GetCurrentProcessId()) + "-" +
-                            std::to_string(attempt);
+                            std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(attempt);
     if (::CreateDirectoryA(dir.c_str(), nullptr)) return dir;
   }
   std::fprintf(stderr, "no scratch folder\n");

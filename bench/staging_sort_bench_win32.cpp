@@ -53,7 +53,8 @@ int Main() {
     const std::vector<std::string> paths = Paths(count);
     const double withListBox = SortedDrop(paths, &listBox);
     const double withAscii = SortedDrop(paths, nullptr);
-    std::printf("%10d  %14.3f  %14.3f  %6.2fx\n", count, withListBox, withAscii, withListBox / withAscii);
+    std::printf("%10d  %14.3f  %14.3f  %6.2fx\n", count, withListBox, withAscii,
+                withListBox / withAscii);
     listBoxAt[row] = withListBox;
     asciiAt[row] = withAscii;
     ++row;

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/qt/foreign_drop_data.h"
 #include "bench/bench_common.h"
 #include "bench/bench_util.h"
 #include "core/ascii.h"
@@ -36,6 +35,7 @@
 #include "platform/posix/file_system_posix.h"
 #include "platform/qt/file_list_view_qt.h"
 #include "platform/qt/main_window_qt.h"
+#include "tests/qt/foreign_drop_data.h"
 
 namespace tavorin::bench {
 namespace {
@@ -91,8 +91,7 @@ struct Form1 {
   double Drop(const QByteArray& uriList) {
     testing::ForeignDropData mime(uriList);
     return Seconds([&] {
-      QDragEnterEvent enter(QPoint(50, 150), Qt::CopyAction, &mime, Qt::LeftButton,
-                            Qt::NoModifier);
+      QDragEnterEvent enter(QPoint(50, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(&window, &enter);
       QDropEvent drop(QPointF(50, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(&window, &drop);
@@ -247,15 +246,18 @@ int main() {
 
   std::printf("folder: %s, headless Qt; drops best of %d, batches best of %d\n",
               ScratchBase().c_str(), kLoadRounds, kRounds);
-  std::printf("drop, sorted:   %6d paths %8.3f s   %6d paths %8.3f s   growth %.2fx "
-              "(target <= 12x)\n",
-              kSmallLoad, small, kBatchFiles, large, large / small);
-  std::printf("batch, %d files: window %.3f s (%ld repaints), headless %.3f s, ratio %.2fx "
-              "(target <= 1.2x)\n",
-              kBatchFiles, windowed.seconds, windowed.paints, headless.seconds,
-              windowed.seconds / headless.seconds);
-  std::printf("  with a screen reader listening: window %.3f s (%ld repaints), ratio %.2fx "
-              "(target <= 1.2x)\n",
-              reader.seconds, reader.paints, reader.seconds / headless.seconds);
+  std::printf(
+      "drop, sorted:   %6d paths %8.3f s   %6d paths %8.3f s   growth %.2fx "
+      "(target <= 12x)\n",
+      kSmallLoad, small, kBatchFiles, large, large / small);
+  std::printf(
+      "batch, %d files: window %.3f s (%ld repaints), headless %.3f s, ratio %.2fx "
+      "(target <= 1.2x)\n",
+      kBatchFiles, windowed.seconds, windowed.paints, headless.seconds,
+      windowed.seconds / headless.seconds);
+  std::printf(
+      "  with a screen reader listening: window %.3f s (%ld repaints), ratio %.2fx "
+      "(target <= 1.2x)\n",
+      reader.seconds, reader.paints, reader.seconds / headless.seconds);
   return 0;
 }

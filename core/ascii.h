@@ -24,8 +24,7 @@ inline bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-inline bool StartsWithIgnoreAsciiCase(std::string_view text,
-                                      std::string_view prefix) {
+inline bool StartsWithIgnoreAsciiCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
 }

@@ -12,8 +12,7 @@ void FileList::Replace(std::size_t index, std::string entry) {
 
 void FileList::Insert(std::size_t index, std::string entry) {
   if (index > entries_.size()) throw std::out_of_range("FileList::Insert");
-  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index),
-                  std::move(entry));
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
   Notify(FileListChange::Kind::Inserted, index);
 }
 
@@ -24,8 +23,7 @@ void FileList::Delete(std::size_t index) {
 }
 
 void FileList::Move(std::size_t from, std::size_t to) {
-  if (from >= entries_.size() || to >= entries_.size())
-    throw std::out_of_range("FileList::Move");
+  if (from >= entries_.size() || to >= entries_.size()) throw std::out_of_range("FileList::Move");
   if (from == to) return;
   const auto at = [this](std::size_t i) {
     return entries_.begin() + static_cast<std::ptrdiff_t>(i);

@@ -10,7 +10,7 @@ namespace tavorin {
 struct FileListChange {
   enum class Kind { Replaced, Inserted, Deleted, Reset, Moved };
   Kind kind;
-  std::size_t index;  // meaningless for Reset; for Moved, where it went
+  std::size_t index;     // meaningless for Reset; for Moved, where it went
   std::size_t from = 0;  // for Moved: where it was; entries between shift by one
 };
 

@@ -32,10 +32,10 @@ bool NameAnswersStem(std::string_view name, std::string_view stem) {
 struct RecordingFileSystem::Folder {
   bool readable = false;
   std::string identity;
-  std::string spelling;  // the first one asked for, for messages
+  std::string spelling;                     // the first one asked for, for messages
   std::unordered_set<std::string> folders;  // never moved by a batch
-  StemIndex index;       // as the folder would be now
-  std::vector<std::string> names;  // as it was read
+  StemIndex index;                          // as the folder would be now
+  std::vector<std::string> names;           // as it was read
   // `names` in folded order, made when a skipped number first needs the
   // name of the file that took it.
   std::vector<std::uint32_t> sorted;
@@ -115,8 +115,9 @@ MoveResult RecordingFileSystem::Move(const std::string& from, const std::string&
   const std::string pair = fromFolder->identity + '\n' + toFolder->identity;
   auto refusal = refusals_.find(pair);
   if (refusal == refusals_.end())
-    refusal = refusals_.emplace(pair, reader_.WhyFoldersRefuse(fromFolder->spelling,
-                                                               toFolder->spelling)).first;
+    refusal =
+        refusals_.emplace(pair, reader_.WhyFoldersRefuse(fromFolder->spelling, toFolder->spelling))
+            .first;
   if (!refusal->second.empty()) return refuse(refusal->second);
 
   fromFolder->index.Remove(fromName);
@@ -143,10 +144,9 @@ std::string RecordingFileSystem::StemOwner(const std::string& stem) {
   // going on with "." (with a few going on with a smaller byte among them).
   const std::string dotted = std::string(name) + ".";
   for (const std::string_view start : {name, std::string_view(dotted)}) {
-    auto at = std::lower_bound(folder->sorted.begin(), folder->sorted.end(), start,
-                               [&](std::uint32_t i, std::string_view key) {
-                                 return LessIgnoreAsciiCase(names[i], key);
-                               });
+    auto at = std::lower_bound(
+        folder->sorted.begin(), folder->sorted.end(), start,
+        [&](std::uint32_t i, std::string_view key) { return LessIgnoreAsciiCase(names[i], key); });
     for (; at != folder->sorted.end() && StartsWithIgnoreAsciiCase(names[*at], name); ++at) {
       if (NameAnswersStem(names[*at], name) && present(*at))
         return std::string(split.directory) + names[*at];
@@ -258,7 +258,8 @@ class PreviewRecorder final : public FileSystem, public Prompter {
   MoveResult Move(const std::string& from, const std::string& to) override {
     Settle();
     const MoveResult result = fs_.Move(from, to);
-    if (result == MoveResult::Moved) Add(PreviewRow::Kind::Rename, Number(stem_), from, to, "renamed");
+    if (result == MoveResult::Moved)
+      Add(PreviewRow::Kind::Rename, Number(stem_), from, to, "renamed");
     return result;
   }
 
@@ -334,9 +335,9 @@ class PreviewRecorder final : public FileSystem, public Prompter {
 
 }  // namespace
 
-Preview PreviewRename(const std::vector<std::string>& entries, FileSystem& disk,
-                      DiskReader& reader, std::string_view commonName,
-                      std::int32_t startNumber, const RenameOptions& options) {
+Preview PreviewRename(const std::vector<std::string>& entries, FileSystem& disk, DiskReader& reader,
+                      std::string_view commonName, std::int32_t startNumber,
+                      const RenameOptions& options) {
   Preview preview;
   if (entries.empty()) return preview;
   RecordingFileSystem recording(disk, reader, options.separator);

@@ -64,8 +64,8 @@ struct Preview {
   std::vector<MessageArgs> boxes;
 
   struct Counts {
-    std::size_t renamed = 0, alreadyNamed = 0, pulledForward = 0, skipped = 0,
-                notFound = 0, cannotRename = 0;
+    std::size_t renamed = 0, alreadyNamed = 0, pulledForward = 0, skipped = 0, notFound = 0,
+                cannotRename = 0;
   };
   Counts Tally() const;
 };
@@ -83,9 +83,9 @@ std::string PreviewSummary(const Preview& preview);
 // folders and records moves instead of making them, with every box
 // answered as its default button answers it. The batch is the same code as
 // the real one, so the two cannot disagree about what happens.
-Preview PreviewRename(const std::vector<std::string>& entries, FileSystem& disk,
-                      DiskReader& reader, std::string_view commonName,
-                      std::int32_t startNumber, const RenameOptions& options);
+Preview PreviewRename(const std::vector<std::string>& entries, FileSystem& disk, DiskReader& reader,
+                      std::string_view commonName, std::int32_t startNumber,
+                      const RenameOptions& options);
 
 // Reads through `disk` and `reader`, records moves in an overlay of its own
 // and answers the batch from the folders as they would be.

@@ -7,12 +7,9 @@ namespace tavorin {
 
 std::string_view ButtonCaption(Button button) {
   switch (button) {
-    case Button::OK:
-      return "OK";
-    case Button::Cancel:
-      return "Cancel";
-    case Button::Yes:
-      return "&Yes";
+    case Button::OK: return "OK";
+    case Button::Cancel: return "Cancel";
+    case Button::Yes: return "&Yes";
   }
   return "";
 }
@@ -36,12 +33,10 @@ std::string Extension(std::string_view entry, char separator) {
   return {};
 }
 
-long FindEntryWithPrefix(const FileList& list, std::string_view prefix,
-                         long position) {
+long FindEntryWithPrefix(const FileList& list, std::string_view prefix, long position) {
   const long count = static_cast<long>(list.Count());
   for (long i = position + 1; i < count; ++i) {
-    if (StartsWithIgnoreAsciiCase(list.At(static_cast<std::size_t>(i)), prefix))
-      return i;
+    if (StartsWithIgnoreAsciiCase(list.At(static_cast<std::size_t>(i)), prefix)) return i;
   }
   return -1;
 }
@@ -57,9 +52,7 @@ MessageArgs ConfirmRenameArgs() {
   return args;
 }
 
-bool ConfirmRename(Prompter& prompter) {
-  return prompter.Ask(ConfirmRenameArgs()) == Button::Yes;
-}
+bool ConfirmRename(Prompter& prompter) { return prompter.Ask(ConfirmRenameArgs()) == Button::Yes; }
 
 std::string VanishedFileText(std::string_view entry) {
   std::string text = "Selected File  \"";
@@ -95,8 +88,7 @@ bool NumberFitsFileName(std::string_view numberText, char separator) {
     if (c == '/' || c == separator) return false;
     // Characters Windows keeps out of names; ":" would even name a stream.
     if (separator == '\\' && (static_cast<unsigned char>(c) < 32 ||
-                              std::string_view("<>:\"/\\|?*").find(c) !=
-                                  std::string_view::npos))
+                              std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos))
       return false;
   }
   return true;
@@ -133,13 +125,11 @@ void Tell(Prompter& prompter, MessageType type, const char* title, std::string t
   prompter.Ask(args);
 }
 
-void WarnRenameFailed(Prompter& prompter, const std::string& entry,
-                      const std::string& newName) {
+void WarnRenameFailed(Prompter& prompter, const std::string& entry, const std::string& newName) {
   Tell(prompter, MessageType::Warning, "Warning", RenameFailedText(entry, newName));
 }
 
-void ReportBothNames(Prompter& prompter, const std::string& entry,
-                     const std::string& newName) {
+void ReportBothNames(Prompter& prompter, const std::string& entry, const std::string& newName) {
   Tell(prompter, MessageType::Error, "Error", BothNamesText(entry, newName));
 }
 
@@ -149,8 +139,7 @@ void ReportBothNames(Prompter& prompter, const std::string& entry,
 // scan of the whole list per number.
 class OwnerSearch {
  public:
-  OwnerSearch(const FileList& list, std::string prefix)
-      : list_(list), prefix_(std::move(prefix)) {}
+  OwnerSearch(const FileList& list, std::string prefix) : list_(list), prefix_(std::move(prefix)) {}
 
   // FindEntryWithPrefix(list, stem, index), for a stem that begins with the
   // prefix.
@@ -281,12 +270,8 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
     }
 
     switch (fileSystem.Move(entry, newName)) {
-      case MoveResult::Moved:
-        list.Replace(static_cast<std::size_t>(index), newName);
-        break;
-      case MoveResult::Failed:
-        WarnRenameFailed(prompter, entry, newName);
-        break;
+      case MoveResult::Moved: list.Replace(static_cast<std::size_t>(index), newName); break;
+      case MoveResult::Failed: WarnRenameFailed(prompter, entry, newName); break;
       case MoveResult::LeftUnderBothNames:
         WarnRenameFailed(prompter, entry, newName);
         ReportBothNames(prompter, entry, newName);

@@ -33,8 +33,7 @@ std::string Extension(std::string_view entry, char separator);
 
 // First position after `position` whose entry starts with `prefix` under
 // ASCII folding, or -1.
-long FindEntryWithPrefix(const FileList& list, std::string_view prefix,
-                         long position);
+long FindEntryWithPrefix(const FileList& list, std::string_view prefix, long position);
 
 // The "Rename selected files ?" question; true when the user said Yes.
 bool ConfirmRename(Prompter& prompter);
@@ -44,8 +43,7 @@ MessageArgs ConfirmRenameArgs();
 // commonName + number + extension, numbering from startNumber, never
 // replacing a file, and rewrites the list as it goes.
 void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
-               std::string_view commonName, std::int32_t startNumber,
-               const RenameOptions& options);
+               std::string_view commonName, std::int32_t startNumber, const RenameOptions& options);
 
 // Texts of the batch's message boxes, shared with the tests.
 std::string VanishedFileText(std::string_view entry);

@@ -27,8 +27,7 @@ std::int32_t LettersToNumber(std::string_view text) {
   std::uint32_t sum = 0;
   std::uint32_t weight = 1;
   for (auto it = text.rbegin(); it != text.rend(); ++it) {
-    const std::uint32_t digit =
-        static_cast<std::uint32_t>(static_cast<unsigned char>(*it)) - 65u;
+    const std::uint32_t digit = static_cast<std::uint32_t>(static_cast<unsigned char>(*it)) - 65u;
     sum += digit * weight;
     weight *= 26u;
   }

@@ -220,9 +220,7 @@ UndoReport UndoLastBatch(FileSystem& fileSystem, JournalStorage& storage) {
       continue;
     }
     switch (fileSystem.Move(move.to, move.from)) {
-      case MoveResult::Moved:
-        report.restored[move.to] = move.from;
-        break;
+      case MoveResult::Moved: report.restored[move.to] = move.from; break;
       case MoveResult::Failed:
         problem("it could not be moved back to \"" + move.from + "\"");
         break;
@@ -237,14 +235,14 @@ UndoReport UndoLastBatch(FileSystem& fileSystem, JournalStorage& storage) {
 }
 
 std::string UndoProblemsText(const std::vector<UndoProblem>& problems) {
-  std::string text = problems.size() == 1 ? "One file was left as it is:\n"
-                                          : std::to_string(problems.size()) +
-                                                " files were left as they are:\n";
+  std::string text = problems.size() == 1
+                         ? "One file was left as it is:\n"
+                         : std::to_string(problems.size()) + " files were left as they are:\n";
   constexpr std::size_t kShown = kUndoProblemsShown;
   text += "\n";
-  text += UndoProblemsList(
-      std::vector<UndoProblem>(problems.begin(), problems.begin() + static_cast<std::ptrdiff_t>(
-                                                                       std::min(problems.size(), kShown))));
+  text += UndoProblemsList(std::vector<UndoProblem>(
+      problems.begin(),
+      problems.begin() + static_cast<std::ptrdiff_t>(std::min(problems.size(), kShown))));
   if (problems.size() > kShown)
     text += "\n\n... and " + std::to_string(problems.size() - kShown) + " more.";
   return text;

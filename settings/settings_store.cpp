@@ -11,9 +11,7 @@ std::string FlagText(bool on) { return on ? "1" : "0"; }
 // Closes the key however the work inside ends.
 class OpenedKey {
  public:
-  explicit OpenedKey(SettingsHive& hive) : hive_(hive) {
-    hive_.OpenKey(kSettingsKey);
-  }
+  explicit OpenedKey(SettingsHive& hive) : hive_(hive) { hive_.OpenKey(kSettingsKey); }
   ~OpenedKey() { hive_.CloseKey(); }
   OpenedKey(const OpenedKey&) = delete;
   OpenedKey& operator=(const OpenedKey&) = delete;
@@ -24,8 +22,7 @@ class OpenedKey {
 
 }  // namespace
 
-std::int32_t ReadIntegerValue(const std::optional<std::string>& text,
-                              std::int32_t fallback) {
+std::int32_t ReadIntegerValue(const std::optional<std::string>& text, std::int32_t fallback) {
   if (!text) return fallback;
   const std::string& s = *text;
   // "0x1F" is the "$1F" of the lenient rule, spelled as C would.
@@ -45,8 +42,7 @@ int WidthFromCode(std::int32_t code) {
 LoadedOptions ReadOptions(SettingsHive& hive) {
   LoadedOptions loaded;
   StoredOptions& o = loaded.options;
-  if (std::optional<std::string> notice = hive.SetAsideDamaged())
-    loaded.errors.push_back(*notice);
+  if (std::optional<std::string> notice = hive.SetAsideDamaged()) loaded.errors.push_back(*notice);
   try {
     OpenedKey key(hive);
     // Each value on its own: one unreadable value must not cost the others.

@@ -41,8 +41,7 @@ void WriteOptions(SettingsHive& hive, const StoredOptions& options);
 // The reading rules for an integer value: missing gives the fallback,
 // "0x"/"0X" followed by something reads hexadecimal, otherwise the lenient
 // integer rule with the fallback.
-std::int32_t ReadIntegerValue(const std::optional<std::string>& text,
-                              std::int32_t fallback);
+std::int32_t ReadIntegerValue(const std::optional<std::string>& text, std::int32_t fallback);
 
 // CodeNumber's low 8 bits name the width; anything but 1 to 5 means 1.
 int WidthFromCode(std::int32_t code);

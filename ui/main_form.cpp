@@ -17,10 +17,9 @@ void StagingList::SetSorted(bool sorted) {
     items_.clear();
     order_->InsertAll(items_, std::move(items));
   } else if (sorted_) {
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const std::string& a, const std::string& b) {
-                       return LessIgnoreAsciiCase(a, b);
-                     });
+    std::stable_sort(items_.begin(), items_.end(), [](const std::string& a, const std::string& b) {
+      return LessIgnoreAsciiCase(a, b);
+    });
   }
 }
 
@@ -35,10 +34,9 @@ void StagingList::Add(std::string item) {
     return;
   }
   // After equal items, so equal names keep the order they came in.
-  auto at = std::upper_bound(items_.begin(), items_.end(), item,
-                             [](const std::string& a, const std::string& b) {
-                               return LessIgnoreAsciiCase(a, b);
-                             });
+  auto at = std::upper_bound(
+      items_.begin(), items_.end(), item,
+      [](const std::string& a, const std::string& b) { return LessIgnoreAsciiCase(a, b); });
   items_.insert(at, std::move(item));
 }
 
@@ -97,26 +95,21 @@ void StagingList::AddAll(std::vector<std::string> items) {
   items_.insert(items_.end(), std::make_move_iterator(items.begin()),
                 std::make_move_iterator(items.end()));
   if (!sorted_) return;
-  auto less = [](const std::string& a, const std::string& b) {
-    return LessIgnoreAsciiCase(a, b);
-  };
+  auto less = [](const std::string& a, const std::string& b) { return LessIgnoreAsciiCase(a, b); };
   StableSortIgnoreAsciiCase(items_.begin() + oldSize, items_.end());
   std::inplace_merge(items_.begin(), items_.begin() + oldSize, items_.end(), less);
 }
 
-int Edit1WidthFor(int panel1Width, int edit1Left) {
-  return panel1Width - edit1Left - 4;
-}
+int Edit1WidthFor(int panel1Width, int edit1Left) { return panel1Width - edit1Left - 4; }
 
 std::string StartDirectoryFrom(const std::string& workingDirectory, char separator) {
   // A drive root ("C:\") or "/" already ends with its separator.
-  if (!workingDirectory.empty() && workingDirectory.back() == separator)
-    return workingDirectory;
+  if (!workingDirectory.empty() && workingDirectory.back() == separator) return workingDirectory;
   return workingDirectory + separator;
 }
 
-TForm1::TForm1(FormView& view, Workspace& workspace, FileSystem& fileSystem,
-               SettingsHive& hive, char separator)
+TForm1::TForm1(FormView& view, Workspace& workspace, FileSystem& fileSystem, SettingsHive& hive,
+               char separator)
     : view_(view),
       workspace_(workspace),
       fileSystem_(fileSystem),
@@ -127,9 +120,7 @@ TForm1::TForm1(FormView& view, Workspace& workspace, FileSystem& fileSystem,
       if (MenuItemState* item = MutableItem(entry.command))
         item->caption = std::string(entry.caption);
   Askfor1.checked = true;
-  Memo1.SetObserver([this](const FileListChange& change) {
-    view_.FileListChanged(change);
-  });
+  Memo1.SetObserver([this](const FileListChange& change) { view_.FileListChanged(change); });
 }
 
 void TForm1::FormCreate() {
@@ -222,8 +213,10 @@ void TForm1::RenameAll() {
     MessageArgs box;
     box.type = MessageType::Warning;
     box.title = "Warning";
-    box.text = "The files were renamed, but Undo Last Rename is not available: the undo "
-               "journal could not be written (" + journal_->Problem() + ").";
+    box.text =
+        "The files were renamed, but Undo Last Rename is not available: the undo "
+        "journal could not be written (" +
+        journal_->Problem() + ").";
     box.buttons = {Button::OK};
     view_.Ask(box);
   }
@@ -237,8 +230,8 @@ void TForm1::SetUndoJournal(JournalStorage* journal) {
 
 void TForm1::Preview1Click() {
   if (diskReader_ == nullptr || Memo1.Empty()) return;
-  const Preview preview = PreviewRename(Memo1.Entries(), fileSystem_, *diskReader_, commonName,
-                                        startNumber, Options());
+  const Preview preview =
+      PreviewRename(Memo1.Entries(), fileSystem_, *diskReader_, commonName, startNumber, Options());
   view_.ShowPreview(preview);
 }
 

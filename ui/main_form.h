@@ -59,8 +59,8 @@ class StagingList {
 // screen and supplies the dialogs.
 class TForm1 {
  public:
-  TForm1(FormView& view, Workspace& workspace, FileSystem& fileSystem,
-         SettingsHive& hive, char separator = kNativeSeparator);
+  TForm1(FormView& view, Workspace& workspace, FileSystem& fileSystem, SettingsHive& hive,
+         char separator = kNativeSeparator);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 

@@ -44,7 +44,8 @@ bool PosixDiskReader::ReadFolder(const std::string& folder, Listing& listing) {
 
 std::string PosixDiskReader::WhyFoldersRefuse(const std::string& fromFolder,
                                               const std::string& toFolder) {
-  struct stat source {}, target {};
+  struct stat source {
+  }, target{};
   if (::stat(Spelling(toFolder).c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
     return "the folder \"" + toFolder + "\" does not exist";
   if (::stat(Spelling(fromFolder).c_str(), &source) == 0 && source.st_dev != target.st_dev)

@@ -9,8 +9,7 @@ namespace tavorin {
 class PosixDiskReader final : public DiskReader {
  public:
   bool ReadFolder(const std::string& folder, Listing& listing) override;
-  std::string WhyFoldersRefuse(const std::string& fromFolder,
-                               const std::string& toFolder) override;
+  std::string WhyFoldersRefuse(const std::string& fromFolder, const std::string& toFolder) override;
   std::size_t MaxNameLength() const override;
 };
 

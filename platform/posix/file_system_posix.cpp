@@ -213,7 +213,7 @@ PosixFileSystem::Folder* PosixFileSystem::OpenCachedFolder(std::string_view spel
     return nullptr;
   }
   const std::pair<std::uint64_t, std::uint64_t> id{static_cast<std::uint64_t>(st.st_dev),
-                                                    static_cast<std::uint64_t>(st.st_ino)};
+                                                   static_cast<std::uint64_t>(st.st_ino)};
   Folder* folder = nullptr;
   if (auto known = byId_.find(id); known != byId_.end()) {
     ::close(fd);
@@ -370,8 +370,7 @@ MoveResult PosixFileSystem::MoveBetween(int fromDir, const char* fromName, int t
     if (calls_.unlink(fromDir, fromName) == 0) return MoveResult::Moved;
     // Back to the old name only; if even that fails, the user must know
     // that one file now has two names.
-    return calls_.unlink(toDir, toName) == 0 ? MoveResult::Failed
-                                             : MoveResult::LeftUnderBothNames;
+    return calls_.unlink(toDir, toName) == 0 ? MoveResult::Failed : MoveResult::LeftUnderBothNames;
   }
   const int linkError = errno;
   if (linkError != EPERM && !Unsupported(linkError)) return MoveResult::Failed;
@@ -421,8 +420,7 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
       MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), &renamedAtOnce);
   if (result != MoveResult::Moved) return result;
 
-  if (fromFolder != nullptr && fromFolder->index != nullptr &&
-      fromFolder->index->HasName(fromName))
+  if (fromFolder != nullptr && fromFolder->index != nullptr && fromFolder->index->HasName(fromName))
     fromFolder->index->Remove(fromName);
   if (toFolder != nullptr && toFolder->index != nullptr && !toFolder->index->HasName(toName))
     toFolder->index->Add(toName);

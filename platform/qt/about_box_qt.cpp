@@ -48,14 +48,9 @@ class BevelPanel : public QWidget {
       frame.adjust(1, 1, -1, -1);
     };
     switch (bevel_) {
-      case Bevel::None:
-        break;
-      case Bevel::Lowered:
-        draw(false);
-        break;
-      case Bevel::Raised:
-        draw(true);
-        break;
+      case Bevel::None: break;
+      case Bevel::Lowered: draw(false); break;
+      case Bevel::Raised: draw(true); break;
       case Bevel::RaisedInLoweredOut:
         draw(false);
         draw(true);

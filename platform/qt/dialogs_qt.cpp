@@ -29,8 +29,8 @@ QMessageBox::Icon IconFor(MessageType type) {
 }
 
 // A box's title bar offers closing only, as the platform's boxes do.
-constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint |
-                                      Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kBoxFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // The input box's measures in the dialog units of an 8-point face.
 constexpr int kInputBoxWidth = 270;
@@ -148,7 +148,8 @@ OpenResult ChooseFiles(QWidget* parent, const OpenArgs& args) {
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return result;
   result.status = OpenResult::Status::Chosen;
-  for (const QString& file : files) result.paths.push_back(ToBytes(QFileInfo(file).absoluteFilePath()));
+  for (const QString& file : files)
+    result.paths.push_back(ToBytes(QFileInfo(file).absoluteFilePath()));
   // The settings remember this folder as the one last browsed.
   QDir::setCurrent(QFileInfo(files.front()).absolutePath());
   return result;

@@ -73,7 +73,8 @@ class HelpViewer : public QWidget {
     layout->addWidget(browser_);
     resize(560, 600);
     // The keys that close a document window elsewhere on the desktop.
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
       connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
   }
 

@@ -212,7 +212,8 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
 
   // Small enough for any screen, big enough that every toolbar button, the
   // whole name box and a few lines of the list stay in view.
-  memo1_->setMinimumHeight(memo1_->LineHeight() * 3 + memo1_->horizontalScrollBar()->sizeHint().height() +
+  memo1_->setMinimumHeight(memo1_->LineHeight() * 3 +
+                           memo1_->horizontalScrollBar()->sizeHint().height() +
                            2 * memo1_->frameWidth());
   setMinimumSize(minimumSizeHint());
 
@@ -315,8 +316,7 @@ void QtMainWindow::BuildActions() {
       action->setCheckable(entry.checkable);
       // Drawn with radio marks; which one is checked stays TForm1's call.
       if (entry.radio) widths->addAction(action);
-      if (!entry.shortcut.empty())
-        action->setShortcut(QKeySequence(qt::ToQString(entry.shortcut)));
+      if (!entry.shortcut.empty()) action->setShortcut(QKeySequence(qt::ToQString(entry.shortcut)));
       const CommandId command = entry.command;
       connect(action, &QAction::triggered, this,
               [this, command] { Run([this, command] { form_.Execute(command); }); });
@@ -333,9 +333,7 @@ void QtMainWindow::BuildMenus() {
     for (const MenuItemSpec& entry : menu.items) {
       const QString name = qt::ToQString(entry.component);
       switch (entry.kind) {
-        case MenuItemKind::Separator:
-          open.back()->addSeparator()->setObjectName(name);
-          break;
+        case MenuItemKind::Separator: open.back()->addSeparator()->setObjectName(name); break;
         case MenuItemKind::SubmenuBegin: {
           QMenu* submenu = open.back()->addMenu(qt::ToQString(entry.caption));
           submenu->setObjectName(name);
@@ -343,12 +341,8 @@ void QtMainWindow::BuildMenus() {
           open.push_back(submenu);
           break;
         }
-        case MenuItemKind::SubmenuEnd:
-          open.pop_back();
-          break;
-        case MenuItemKind::Command:
-          open.back()->addAction(MenuItem(entry.command));
-          break;
+        case MenuItemKind::SubmenuEnd: open.pop_back(); break;
+        case MenuItemKind::Command: open.back()->addAction(MenuItem(entry.command)); break;
       }
     }
   }

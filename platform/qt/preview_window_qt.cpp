@@ -41,8 +41,7 @@ QVariant QtPreviewModel::data(const QModelIndex& index, int role) const {
   const PreviewRow& row = preview_.rows[static_cast<std::size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-      return qt::ToQString(PreviewCell(row, index.column(), separator_));
+    case Qt::ToolTipRole: return qt::ToQString(PreviewCell(row, index.column(), separator_));
     case Qt::FontRole:
       if (NeedsAttention(row.kind)) {
         QFont bold;
@@ -58,8 +57,7 @@ QVariant QtPreviewModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       if (index.column() == 0) return int(Qt::AlignRight | Qt::AlignVCenter);
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -101,8 +99,9 @@ QtPreviewWindow::QtPreviewWindow(Preview preview, char separator, QWidget* paren
   const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
   // Wide enough that the notes, which carry the explanations, are seldom
   // cut; the paths give way first, in their middle.
-  table_->setColumnWidth(0, std::max(em * 4, fontMetrics().horizontalAdvance(
-                                                 qt::ToQString(PreviewColumnTitle(0))) + em * 2));
+  table_->setColumnWidth(
+      0, std::max(em * 4,
+                  fontMetrics().horizontalAdvance(qt::ToQString(PreviewColumnTitle(0))) + em * 2));
   table_->setColumnWidth(1, em * 30);
   table_->setColumnWidth(2, em * 13);
   setAccessibleName(QStringLiteral("Preview"));

@@ -8,10 +8,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 
@@ -113,9 +113,9 @@ bool SavedAsMeant(const QSettings& meant) {
 void RemoveLeftovers(const QString& file) {
   const QFileInfo info(file);
   const QDir dir = info.dir();
-  const QStringList names = dir.entryList(
-      {info.fileName() + QStringLiteral(".previous-*"), info.fileName() + QStringLiteral(".check-*")},
-      QDir::Files | QDir::System | QDir::Hidden);
+  const QStringList names = dir.entryList({info.fileName() + QStringLiteral(".previous-*"),
+                                           info.fileName() + QStringLiteral(".check-*")},
+                                          QDir::Files | QDir::System | QDir::Hidden);
   for (const QString& name : names) {
     const QStringList parts = name.mid(info.fileName().size() + 1).split(u'-');
     bool isNumber = false;
@@ -166,14 +166,9 @@ std::optional<std::string> QtSettingsHive::ReadText(const std::string& section,
   const QVariant value = settings.value(key);
   std::string text;
   switch (value.typeId()) {
-    case QMetaType::QString:
-      text = value.toString().toUtf8().toStdString();
-      break;
-    case QMetaType::QByteArray:
-      text = value.toByteArray().toStdString();
-      break;
-    default:
-      throw InvalidType(name);
+    case QMetaType::QString: text = value.toString().toUtf8().toStdString(); break;
+    case QMetaType::QByteArray: text = value.toByteArray().toStdString(); break;
+    default: throw InvalidType(name);
   }
   if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
   return text;

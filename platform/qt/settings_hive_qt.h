@@ -29,10 +29,9 @@ namespace tavorin {
 // A file that could not be read or parsed is never written over. Found so
 // at start-up, it is moved aside to "Tavorin.conf.damaged-<time>" and the
 // program goes on with a fresh file; found so later, every write raises
-// "Failed to set data for '<name>'" and leaves the file as it was. Each write is saved at once (atomically, through a temporary
-// file), and a save that fails raises the same error with the old file
-// intact. "Failed to create key" is never raised: the group needs no
-// creating of its own.
+// "Failed to set data for '<name>'" and leaves the file as it was. Each write is saved at once
+// (atomically, through a temporary file), and a save that fails raises the same error with the old
+// file intact. "Failed to create key" is never raised: the group needs no creating of its own.
 class QtSettingsHive : public SettingsHive {
  public:
   // The user's own settings file.

@@ -14,12 +14,9 @@ namespace tavorin::qt {
 // with replacement characters, which is why nothing read back from the
 // screen is ever used as a path when the bytes are at hand.
 inline QString ToQString(std::string_view bytes) {
-  return QFile::decodeName(
-      QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-inline std::string ToBytes(const QString& text) {
-  return QFile::encodeName(text).toStdString();
-}
+inline std::string ToBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 }  // namespace tavorin::qt

@@ -87,8 +87,8 @@ bool Win32AboutBox::Create(HWND owner) {
     // Flat, read-only and out of the tab order: a place to copy an address
     // from, not a field.
     addressBoxes_[i] = CreateWindowExA(0, "EDIT", std::string(item.text).c_str(),
-                                       WS_CHILD | WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL, 0, 0, 0,
-                                       0, window_, nullptr, instance_, nullptr);
+                                       WS_CHILD | WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL, 0, 0,
+                                       0, 0, window_, nullptr, instance_, nullptr);
     SetWindowSubclass(addressBoxes_[i], AddressProc, 1, 0);
   }
   LayOut(static_cast<int>(WindowDpi(window_)));
@@ -236,7 +236,8 @@ LRESULT CALLBACK Win32AboutBox::WindowProc(HWND window, UINT message, WPARAM wPa
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* self = reinterpret_cast<Win32AboutBox*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (self == nullptr || self->window_ == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  if (self == nullptr || self->window_ == nullptr)
+    return DefWindowProcA(window, message, wParam, lParam);
   return self->Handle(message, wParam, lParam);
 }
 
@@ -265,8 +266,7 @@ LRESULT Win32AboutBox::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(window_, &paint);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;  // the panels cover everything
+    case WM_ERASEBKGND: return 1;  // the panels cover everything
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:

@@ -47,7 +47,7 @@ class Win32AboutBox {
   HICON icon_ = nullptr;
   HBRUSH faceBrush_ = nullptr;
   int dpi_ = 96;
-  std::vector<RECT> rects_;  // one per AboutItems() entry
+  std::vector<RECT> rects_;         // one per AboutItems() entry
   std::vector<HWND> addressBoxes_;  // likewise; nullptr but for the address boxes
 };
 

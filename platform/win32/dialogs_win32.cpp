@@ -89,7 +89,8 @@ struct DialogFont {
   void Apply(HWND dialog, UINT newDpi) {
     dpi = newDpi;
     HFONT next = CreateUiFont(dpi);
-    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
       SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(next), TRUE);
     if (font != nullptr) DeleteObject(font);
     font = next;
@@ -102,7 +103,8 @@ struct DialogFont {
 void MoveToSuggestedPlace(HWND dialog, LPARAM suggested) {
   const auto* r = reinterpret_cast<const RECT*>(suggested);
   if (r != nullptr)
-    SetWindowPos(dialog, nullptr, r->left, r->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(dialog, nullptr, r->left, r->top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SetClientSize(HWND dialog, int width, int height) {
@@ -121,8 +123,8 @@ void SetClientSize(HWND dialog, int width, int height) {
   if (dx != 0 || dy != 0) {
     RECT outer;
     GetWindowRect(dialog, &outer);
-    SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left + dx,
+                 outer.bottom - outer.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -184,7 +186,8 @@ void LayOutMessage(HWND dialog, MessageState& state) {
   const DialogFont& font = state.font;
   HWND text = GetDlgItem(dialog, kTextId);
   const int icon = SystemMetricForDpi(SM_CXICON, font.dpi);
-  HICON picture = static_cast<HICON>(LoadImageA(nullptr, IconFor(args.type), IMAGE_ICON, icon, icon, 0));
+  HICON picture =
+      static_cast<HICON>(LoadImageA(nullptr, IconFor(args.type), IMAGE_ICON, icon, icon, 0));
   SendDlgItemMessageA(dialog, kIconId, STM_SETICON, reinterpret_cast<WPARAM>(picture), 0);
   if (state.icon != nullptr) DestroyIcon(state.icon);
   state.icon = picture;
@@ -233,7 +236,8 @@ void InitMessage(HWND dialog, MessageState& state) {
   SetWindowTextA(dialog, args.title.c_str());
   SetWindowTextA(GetDlgItem(dialog, kTextId), args.text.c_str());
   for (Button button : args.buttons)
-    SetWindowTextA(GetDlgItem(dialog, IdFor(args, button)), std::string(ButtonCaption(button)).c_str());
+    SetWindowTextA(GetDlgItem(dialog, IdFor(args, button)),
+                   std::string(ButtonCaption(button)).c_str());
   TakeOverDialogDpiChanges(dialog);
   state.font.Apply(dialog, WindowDpi(dialog));
   LayOutMessage(dialog, state);
@@ -348,7 +352,8 @@ INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       if (LOWORD(wParam) == IDOK) {
         HWND edit = GetDlgItem(dialog, kEditId);
         std::string text(static_cast<std::size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
-        text.resize(static_cast<std::size_t>(GetWindowTextA(edit, text.data(), static_cast<int>(text.size()))));
+        text.resize(static_cast<std::size_t>(
+            GetWindowTextA(edit, text.data(), static_cast<int>(text.size()))));
         state->result = std::move(text);
         EndDialog(dialog, IDOK);
         return TRUE;
@@ -454,7 +459,8 @@ OpenResult ShowOpenDialog(HWND owner, const OpenArgs& args, std::size_t bufferCh
   // Newer systems would open in the folder they last used for this program;
   // the remembered folder lives in the working directory, so say it.
   std::vector<char> initialDir(MAX_PATH + 1, '\0');
-  const DWORD dirLength = GetCurrentDirectoryA(static_cast<DWORD>(initialDir.size()), initialDir.data());
+  const DWORD dirLength =
+      GetCurrentDirectoryA(static_cast<DWORD>(initialDir.size()), initialDir.data());
   OPENFILENAMEA dialog = {};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;
@@ -462,7 +468,8 @@ OpenResult ShowOpenDialog(HWND owner, const OpenArgs& args, std::size_t bufferCh
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = buffer.data();
   dialog.nMaxFile = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 0x7FFFFFFF));
-  dialog.lpstrInitialDir = dirLength > 0 && dirLength < initialDir.size() ? initialDir.data() : nullptr;
+  dialog.lpstrInitialDir =
+      dirLength > 0 && dirLength < initialDir.size() ? initialDir.data() : nullptr;
   dialog.lpstrDefExt = args.defaultExt.empty() ? nullptr : args.defaultExt.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
   if (args.multiSelect) dialog.Flags |= OFN_ALLOWMULTISELECT;
@@ -471,7 +478,7 @@ OpenResult ShowOpenDialog(HWND owner, const OpenArgs& args, std::size_t bufferCh
   OpenResult result;
   if (!GetOpenFileNameA(&dialog)) {
     result.status = CommDlgExtendedError() == FNERR_BUFFERTOOSMALL ? OpenResult::Status::TooMany
-                                                                    : OpenResult::Status::Cancelled;
+                                                                   : OpenResult::Status::Cancelled;
     return result;
   }
   // The system says FNERR_BUFFERTOOSMALL when the names do not fit; some

@@ -9,8 +9,7 @@ namespace tavorin {
 class Win32DiskReader final : public DiskReader {
  public:
   bool ReadFolder(const std::string& folder, Listing& listing) override;
-  std::string WhyFoldersRefuse(const std::string& fromFolder,
-                               const std::string& toFolder) override;
+  std::string WhyFoldersRefuse(const std::string& fromFolder, const std::string& toFolder) override;
 };
 
 }  // namespace tavorin

@@ -30,8 +30,7 @@ std::pair<std::string_view, std::string_view> SplitPath(std::string_view path) {
 
 // Walks the search's answers for `pattern` and stops at the first one that is
 // not a directory and that `accept` takes.
-bool FindFile(const std::string& pattern,
-              const std::function<bool(const char* name)>& accept) {
+bool FindFile(const std::string& pattern, const std::function<bool(const char* name)>& accept) {
   WIN32_FIND_DATAA data;
   HANDLE search = ::FindFirstFileA(pattern.c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return false;
@@ -52,12 +51,12 @@ bool FindFile(const std::string& pattern,
 std::string FoldedFullPath(const std::string& folder) {
   const std::string relative = folder.empty() ? std::string(".\\") : folder;
   std::string full(MAX_PATH, '\0');
-  DWORD length = ::GetFullPathNameA(relative.c_str(), static_cast<DWORD>(full.size()),
-                                    full.data(), nullptr);
+  DWORD length =
+      ::GetFullPathNameA(relative.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   if (length >= full.size()) {
     full.resize(length);
-    length = ::GetFullPathNameA(relative.c_str(), static_cast<DWORD>(full.size()),
-                                full.data(), nullptr);
+    length =
+        ::GetFullPathNameA(relative.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   }
   if (length == 0 || length >= full.size()) return std::string();
   full.resize(length);
@@ -141,10 +140,9 @@ struct Win32FileSystem::Folder {
   // Opens the folder for news before it is read, so nothing that changes
   // while it is read goes unheard.
   void StartListening() {
-    handle = ::CreateFileA(path.c_str(), FILE_LIST_DIRECTORY,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
-                           nullptr);
+    handle = ::CreateFileA(
+        path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return;
     event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (event == nullptr || !Listen()) {
@@ -292,9 +290,8 @@ bool Win32FileSystem::StemExists(const std::string& stem) {
   // No file can be named so, and the search would take them as wildcards;
   // checking each answer against the literal stem also throws out what the
   // search matched through a short 8.3 alias or with non-ASCII case folding.
-  return FindFile(stem + ".*", [&stemName](const char* name) {
-    return NameMatchesStem(name, stemName);
-  });
+  return FindFile(stem + ".*",
+                  [&stemName](const char* name) { return NameMatchesStem(name, stemName); });
 }
 
 MoveResult Win32FileSystem::Move(const std::string& from, const std::string& to) {

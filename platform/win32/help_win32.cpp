@@ -78,7 +78,8 @@ void OpenHelp(HWND owner, const std::string& helpFile, int context) {
     return;
   }
   // The page opens at its top, which is topic 1, the only one asked for.
-  const std::optional<std::string> page = WriteHelpPage(GetModuleHandleA(nullptr), HelpPageFolder());
+  const std::optional<std::string> page =
+      WriteHelpPage(GetModuleHandleA(nullptr), HelpPageFolder());
   if (!page) {
     SayNoHelp(owner, "The help page could not be written to the temporary folder.");
     return;

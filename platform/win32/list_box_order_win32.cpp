@@ -12,9 +12,9 @@ namespace {
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return {};
   std::wstring wide(text.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(),
-                                                           static_cast<int>(text.size()),
-                                                           wide.data(), static_cast<int>(wide.size()))));
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
   return wide;
 }
 
@@ -56,14 +56,16 @@ std::size_t Win32ListBoxOrder::Search(std::size_t count, At at, const std::wstri
 
 std::size_t Win32ListBoxOrder::InsertPosition(const std::vector<std::string>& items,
                                               const std::string& item) const {
-  return Search(items.size(), [&](std::size_t i) { return Wide(items[i]); }, Wide(item));
+  return Search(
+      items.size(), [&](std::size_t i) { return Wide(items[i]); }, Wide(item));
 }
 
 // A binary sort key of the comparison: sorting by keys is much cheaper than
 // comparing texts each time. Empty when the system gives none.
 std::string Win32ListBoxOrder::SortKey(const std::wstring& text) const {
   const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
-  const int size = LCMapStringW(locale_, flags, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+  const int size =
+      LCMapStringW(locale_, flags, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
   if (size <= 0) return {};
   std::string key(static_cast<std::size_t>(size), '\0');
   if (LCMapStringW(locale_, flags, text.c_str(), static_cast<int>(text.size()),
@@ -121,9 +123,9 @@ void Win32ListBoxOrder::InsertAll(std::vector<std::string>& items,
     order.resize(items.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     for (std::size_t next = items.size(); next < keys.size(); ++next) {
-      const std::size_t at =
-          Search(order.size(), [&](std::size_t i) -> const std::wstring& { return keys[order[i]]; },
-                 keys[next]);
+      const std::size_t at = Search(
+          order.size(), [&](std::size_t i) -> const std::wstring& { return keys[order[i]]; },
+          keys[next]);
       order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), next);
     }
   }

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 #include <shlobj.h>
 
 #include "platform/win32/about_box_win32.h"
 #include "platform/win32/dialogs_win32.h"
 #include "platform/win32/dpi_win32.h"
-#include "platform/win32/preview_window_win32.h"
 #include "platform/win32/help_win32.h"
+#include "platform/win32/preview_window_win32.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/workspace_win32.h"
 #include "ui/form_layout.h"
@@ -76,7 +76,8 @@ void ScaleGlyph(const std::uint32_t* source, int sourceStride, int sourceSize,
         const auto channel = [&](int i) {
           return static_cast<std::uint32_t>(std::clamp(sum[i] / sum[3] + 0.5, 0.0, 255.0));
         };
-        const auto alpha = static_cast<std::uint32_t>(std::clamp(sum[3] / area * 255 + 0.5, 0.0, 255.0));
+        const auto alpha =
+            static_cast<std::uint32_t>(std::clamp(sum[3] / area * 255 + 0.5, 0.0, 255.0));
         out = alpha << 24 | channel(2) << 16 | channel(1) << 8 | channel(0);
       }
       target[ty * targetSize + tx] = out;
@@ -161,7 +162,8 @@ std::string MenuText(std::string_view caption, std::string_view shortcut) {
 
 std::string WindowText(HWND window) {
   std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -253,9 +255,8 @@ bool Win32MainWindow::Create() {
   dpi_ = static_cast<int>(SystemDpi());
   BuildMenu();
   // Placed where it was designed, not where the system would cascade it.
-  window_ = CreateWindowExA(0, kMainClass, kForm1Caption,
-                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, kForm1Bounds.left,
-                            kForm1Bounds.top, Scale(kForm1Bounds.width),
+  window_ = CreateWindowExA(0, kMainClass, kForm1Caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                            kForm1Bounds.left, kForm1Bounds.top, Scale(kForm1Bounds.width),
                             Scale(kForm1Bounds.height), nullptr, menu_, instance_, this);
   if (window_ == nullptr) return false;
   // The monitor the window landed on may be scaled otherwise than the system.
@@ -294,9 +295,7 @@ void Win32MainWindow::BuildMenu() {
     HMENU target = popup;
     for (const MenuItemSpec& item : entry.items) {
       switch (item.kind) {
-        case MenuItemKind::Separator:
-          AppendMenuA(target, MF_SEPARATOR, 0, nullptr);
-          break;
+        case MenuItemKind::Separator: AppendMenuA(target, MF_SEPARATOR, 0, nullptr); break;
         case MenuItemKind::SubmenuBegin: {
           HMENU submenu = CreatePopupMenu();
           AppendMenuA(target, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu),
@@ -304,9 +303,7 @@ void Win32MainWindow::BuildMenu() {
           target = submenu;
           break;
         }
-        case MenuItemKind::SubmenuEnd:
-          target = popup;
-          break;
+        case MenuItemKind::SubmenuEnd: target = popup; break;
         case MenuItemKind::Command:
           AppendMenuA(target, MF_STRING, static_cast<UINT_PTR>(CommandControlId(item.command)),
                       MenuText(item.caption, item.shortcut).c_str());
@@ -316,7 +313,8 @@ void Win32MainWindow::BuildMenu() {
             info.cbSize = sizeof(info);
             info.fMask = MIIM_FTYPE;
             info.fType = MFT_STRING | MFT_RADIOCHECK;
-            SetMenuItemInfoA(target, static_cast<UINT>(CommandControlId(item.command)), FALSE, &info);
+            SetMenuItemInfoA(target, static_cast<UINT>(CommandControlId(item.command)), FALSE,
+                             &info);
           }
           break;
       }
@@ -327,12 +325,11 @@ void Win32MainWindow::BuildMenu() {
 }
 
 void Win32MainWindow::BuildToolbar() {
-  toolbar_ = CreateWindowExA(
-      0, TOOLBARCLASSNAMEA, nullptr,
-      WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE |
-          CCS_NOPARENTALIGN,
-      0, 0, 0, Scale(kToolBar1Height), window_, reinterpret_cast<HMENU>(kToolbarId), instance_,
-      nullptr);
+  toolbar_ = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
+                             WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
+                                 CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
+                             0, 0, 0, Scale(kToolBar1Height), window_,
+                             reinterpret_cast<HMENU>(kToolbarId), instance_, nullptr);
   SendMessageA(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
 
   std::vector<TBBUTTON> buttons;
@@ -370,7 +367,8 @@ void Win32MainWindow::SizeToolbar() {
   const int count = static_cast<int>(SendMessageA(toolbar_, TB_BUTTONCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     TBBUTTON button = {};
-    if (!SendMessageA(toolbar_, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button)) ||
+    if (!SendMessageA(toolbar_, TB_GETBUTTON, static_cast<WPARAM>(i),
+                      reinterpret_cast<LPARAM>(&button)) ||
         !(button.fsStyle & BTNS_SEP))
       continue;
     TBBUTTONINFOA info = {};
@@ -378,7 +376,8 @@ void Win32MainWindow::SizeToolbar() {
     info.dwMask = TBIF_BYINDEX | TBIF_IMAGE | TBIF_SIZE;
     info.iImage = Scale(kToolSeparatorWidth);
     info.cx = static_cast<WORD>(Scale(kToolSeparatorWidth));
-    SendMessageA(toolbar_, TB_SETBUTTONINFOA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info));
+    SendMessageA(toolbar_, TB_SETBUTTONINFOA, static_cast<WPARAM>(i),
+                 reinterpret_cast<LPARAM>(&info));
   }
   const int width = Scale(kToolButtonWidth);
   SendMessageA(toolbar_, TB_SETBUTTONWIDTH, 0, MAKELPARAM(width, width));
@@ -387,7 +386,8 @@ void Win32MainWindow::SizeToolbar() {
 
 void Win32MainWindow::SetIcons() {
   HICON big = LoadProgramIcon(instance_, SystemMetricForDpi(SM_CXICON, static_cast<UINT>(dpi_)));
-  HICON little = LoadProgramIcon(instance_, SystemMetricForDpi(SM_CXSMICON, static_cast<UINT>(dpi_)));
+  HICON little =
+      LoadProgramIcon(instance_, SystemMetricForDpi(SM_CXSMICON, static_cast<UINT>(dpi_)));
   SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
   SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
   for (HICON icon : {bigIcon_, smallIcon_})
@@ -413,11 +413,12 @@ void Win32MainWindow::DpiChanged(int dpi, LPARAM suggested) {
 void Win32MainWindow::CreateControls() {
   BuildToolbar();
 
-  label1_ = CreateWindowExA(0, "STATIC", kLabel1Caption, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                            0, 0, 0, 0, window_, nullptr, instance_, nullptr);
+  label1_ = CreateWindowExA(0, "STATIC", kLabel1Caption,
+                            WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0,
+                            window_, nullptr, instance_, nullptr);
   edit1_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0, 0,
-                           window_, reinterpret_cast<HMENU>(kEdit1Id), instance_, nullptr);
+                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0,
+                           0, window_, reinterpret_cast<HMENU>(kEdit1Id), instance_, nullptr);
   // One entry per line, never wrapped: a long path scrolls sideways.
   memo1_.Create(window_, kMemo1Id, instance_);
   memo1_.SetList(&form_.Memo1);
@@ -462,7 +463,8 @@ void Win32MainWindow::LayOut() {
 
   // Scaled text is not always as wide as scaled pixels: the label keeps its
   // whole caption and Edit1 moves right when it must.
-  const int edit1Left = std::max(Scale(kEdit1Bounds.left), Scale(kLabel1Left) + labelWidth + Scale(2));
+  const int edit1Left =
+      std::max(Scale(kEdit1Bounds.left), Scale(kLabel1Left) + labelWidth + Scale(2));
   form_.FormResize(width, edit1Left);
   SetWindowPos(edit1_, nullptr, edit1Left, panel1Top + Scale(kEdit1Bounds.top),
                std::max(0, form_.Edit1Width), Scale(kEdit1Bounds.height), SWP_NOZORDER);
@@ -573,7 +575,8 @@ LRESULT CALLBACK Win32MainWindow::WindowProc(HWND window, UINT message, WPARAM w
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (self == nullptr || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
+  if (self == nullptr || self->window_ != window)
+    return DefWindowProcA(window, message, wParam, lParam);
   return self->Handle(message, wParam, lParam);
 }
 
@@ -594,9 +597,7 @@ LRESULT CALLBACK Win32MainWindow::Edit1Proc(HWND edit, UINT message, WPARAM wPar
 
 LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SIZE:
-      LayOut();
-      return 0;
+    case WM_SIZE: LayOut(); return 0;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window_, &paint);
@@ -629,12 +630,8 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_DPICHANGED:
-      DpiChanged(static_cast<int>(DpiFromMessage(wParam)), lParam);
-      return 0;
-    case WM_DROPFILES:
-      DropFiles(reinterpret_cast<HDROP>(wParam));
-      return 0;
+    case WM_DPICHANGED: DpiChanged(static_cast<int>(DpiFromMessage(wParam)), lParam); return 0;
+    case WM_DROPFILES: DropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_GETMINMAXINFO: {
       // No smaller than every toolbar button, the whole name box and a few
       // lines of the list need.
@@ -644,10 +641,12 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       RECT minimum = {0, 0, toolbarWidth,
                       Scale(kToolBar1Height + kBevel1Height + kPanel1Height) + listHeight};
       AdjustWindowRectEx(&minimum, static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_STYLE)),
-                         menu_ != nullptr, static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_EXSTYLE)));
+                         menu_ != nullptr,
+                         static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_EXSTYLE)));
       // Never more than the designed size, whatever frame this scaling has.
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      limits->ptMinTrackSize.x = std::min<LONG>(minimum.right - minimum.left, Scale(kForm1Bounds.width));
+      limits->ptMinTrackSize.x =
+          std::min<LONG>(minimum.right - minimum.left, Scale(kForm1Bounds.width));
       limits->ptMinTrackSize.y =
           std::min<LONG>(minimum.bottom - minimum.top, Scale(kForm1Bounds.height));
       return 0;
@@ -675,21 +674,15 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetFocus(lastFocus_ != nullptr ? lastFocus_ : edit1_);
       }
       return 0;
-    case WM_SETFOCUS:
-      SetFocus(lastFocus_ != nullptr ? lastFocus_ : edit1_);
-      return 0;
+    case WM_SETFOCUS: SetFocus(lastFocus_ != nullptr ? lastFocus_ : edit1_); return 0;
     case WM_CLOSE: {
       bool mayClose = true;
       Run([&] { mayClose = form_.FormCloseQuery(); });
       if (mayClose) DestroyWindow(window_);
       return 0;
     }
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    case WM_NCDESTROY:
-      window_ = nullptr;
-      break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_NCDESTROY: window_ = nullptr; break;
   }
   return DefWindowProcA(window_, message, wParam, lParam);
 }
@@ -726,15 +719,15 @@ void Win32MainWindow::StateChanged() {
   if (toolbar_ != nullptr)
     for (const ToolButtonSpec& entry : ToolbarButtons())
       if (entry.image >= 0)
-        SendMessageA(toolbar_, TB_ENABLEBUTTON, static_cast<WPARAM>(CommandControlId(entry.command)),
+        SendMessageA(toolbar_, TB_ENABLEBUTTON,
+                     static_cast<WPARAM>(CommandControlId(entry.command)),
                      MAKELPARAM(form_.Enabled(entry.command) ? TRUE : FALSE, 0));
 }
 
 void Win32MainWindow::FileListChanged(const FileListChange& change) {
   memo1_.ListChanged(change);
   listDirty_ = true;
-  if (handlerDepth_ == 0 || GetTickCount64() - lastRefresh_ >= refreshGap_)
-    RefreshFileList();
+  if (handlerDepth_ == 0 || GetTickCount64() - lastRefresh_ >= refreshGap_) RefreshFileList();
 }
 
 std::optional<std::string> Win32MainWindow::InputText(const InputArgs& args) {

@@ -34,8 +34,8 @@ void LayOut(PreviewState& state) {
   const int listTop = margin + summaryHeight + Scale(state, 4);
   const int buttonTop = client.bottom - margin - buttonHeight;
   MoveWindow(state.list, margin, listTop, width, std::max(0, buttonTop - margin - listTop), TRUE);
-  MoveWindow(state.close, client.right - margin - buttonWidth, buttonTop, buttonWidth,
-             buttonHeight, TRUE);
+  MoveWindow(state.close, client.right - margin - buttonWidth, buttonTop, buttonWidth, buttonHeight,
+             TRUE);
   // The notes take what is left, so no scroll bar comes up for them alone.
   SendMessageA(state.list, LVM_SETCOLUMNWIDTH, kPreviewColumns - 1, LVSCW_AUTOSIZE_USEHEADER);
 }
@@ -62,9 +62,7 @@ LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
       }
       break;
-    case WM_CLOSE:
-      state->done = true;
-      return 0;
+    case WM_CLOSE: state->done = true; return 0;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (header->idFrom == kPreviewListId && header->code == LVN_GETDISPINFOA) {
@@ -82,8 +80,7 @@ LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -112,28 +109,27 @@ void ShowPreviewWindow(HINSTANCE instance, HWND owner, const Preview& preview, H
   const RECT& work = monitor.rcWork;
   const int width = std::min<int>(MulDiv(760, dpi, 96), (work.right - work.left) * 9 / 10);
   const int height = std::min<int>(MulDiv(420, dpi, 96), (work.bottom - work.top) * 9 / 10);
-  state.window = CreateWindowExA(
-      WS_EX_DLGMODALFRAME, kPreviewClass, "Preview",
-      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN,
-      work.left + (work.right - work.left - width) / 2, work.top + (work.bottom - work.top - height) / 2,
-      width, height, owner, nullptr, instance, &state);
+  state.window =
+      CreateWindowExA(WS_EX_DLGMODALFRAME, kPreviewClass, "Preview",
+                      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN,
+                      work.left + (work.right - work.left - width) / 2,
+                      work.top + (work.bottom - work.top - height) / 2, width, height, owner,
+                      nullptr, instance, &state);
   if (state.window == nullptr) return;
 
   const std::string summary = PreviewSummary(preview);
-  state.summary = CreateWindowExA(0, "STATIC", summary.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX,
-                                  0, 0, 0, 0, state.window,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSummaryId)),
-                                  instance, nullptr);
-  state.list = CreateWindowExA(
-      WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS |
-          LVS_SINGLESEL,
-      0, 0, 0, 0, state.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPreviewListId)),
-      instance, nullptr);
-  state.close = CreateWindowExA(0, "BUTTON", "&Close",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0,
-                                state.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)),
-                                instance, nullptr);
+  state.summary = CreateWindowExA(
+      0, "STATIC", summary.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0, state.window,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSummaryId)), instance, nullptr);
+  state.list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
+                                   LVS_SHOWSELALWAYS | LVS_SINGLESEL,
+                               0, 0, 0, 0, state.window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPreviewListId)),
+                               instance, nullptr);
+  state.close = CreateWindowExA(
+      0, "BUTTON", "&Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0,
+      state.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance, nullptr);
   for (HWND child : {state.summary, state.list, state.close})
     SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageA(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,

@@ -27,8 +27,8 @@ class KeyHandle {
 
 void Win32RegistryHive::OpenKey(const std::string& key) {
   CloseKey();
-  if (::RegCreateKeyExA(root_, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+  if (::RegCreateKeyExA(root_, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &key_, nullptr) != ERROR_SUCCESS) {
     key_ = nullptr;
     throw SettingsError("Failed to create key " + key);
   }
@@ -39,13 +39,11 @@ std::optional<std::string> Win32RegistryHive::ReadText(const std::string& sectio
   if (key_ == nullptr) return std::nullopt;
   // Reading never creates the section: a first run leaves the hive as it was.
   KeyHandle sectionKey;
-  if (::RegOpenKeyExA(key_, section.c_str(), 0, KEY_ALL_ACCESS, sectionKey.Out()) !=
-      ERROR_SUCCESS)
+  if (::RegOpenKeyExA(key_, section.c_str(), 0, KEY_ALL_ACCESS, sectionKey.Out()) != ERROR_SUCCESS)
     return std::nullopt;
   DWORD type = 0;
   DWORD size = 0;
-  LONG status =
-      ::RegQueryValueExA(sectionKey.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+  LONG status = ::RegQueryValueExA(sectionKey.Get(), name.c_str(), nullptr, &type, nullptr, &size);
   if (status != ERROR_SUCCESS) return std::nullopt;
   if (type != REG_SZ && type != REG_EXPAND_SZ)
     throw SettingsError("Invalid data type for '" + name + "'");
@@ -71,8 +69,8 @@ void Win32RegistryHive::WriteText(const std::string& section, const std::string&
                                   const std::string& value) {
   KeyHandle sectionKey;
   if (key_ == nullptr ||
-      ::RegCreateKeyExA(key_, section.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, sectionKey.Out(), nullptr) != ERROR_SUCCESS)
+      ::RegCreateKeyExA(key_, section.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, sectionKey.Out(), nullptr) != ERROR_SUCCESS)
     throw SettingsError("Failed to create key " + section);
   if (::RegSetValueExA(sectionKey.Get(), name.c_str(), 0, REG_SZ,
                        reinterpret_cast<const BYTE*>(value.c_str()),

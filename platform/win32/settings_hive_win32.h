@@ -18,8 +18,7 @@ class Win32RegistryHive final : public SettingsHive {
   Win32RegistryHive& operator=(const Win32RegistryHive&) = delete;
 
   void OpenKey(const std::string& key) override;
-  std::optional<std::string> ReadText(const std::string& section,
-                                      const std::string& name) override;
+  std::optional<std::string> ReadText(const std::string& section, const std::string& name) override;
   void WriteText(const std::string& section, const std::string& name,
                  const std::string& value) override;
   void CloseKey() override;

@@ -14,11 +14,13 @@
 #define _WIN32_WINNT 0x0601
 #endif
 
+// <windows.h> first: the others build on its types.
 #include <windows.h>
+
+#include <cderr.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
-#include <cderr.h>
 
 #undef SetCurrentDirectory
 #undef GetCurrentDirectory

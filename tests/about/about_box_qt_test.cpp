@@ -6,9 +6,9 @@
 
 #include <QAccessible>
 #include <QLineEdit>
-#include <functional>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 
 #include "tests/about/qt_app.h"
 

@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextTable>
@@ -88,8 +88,8 @@ TEST(HelpViewer, OpensThePageAtTopicOneWithoutBlocking) {
 TEST(HelpViewer, EscapeAndControlWCloseIt) {
   testing::TestApp();
   QTemporaryDir start;
-  for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape),
-                                     QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+  for (const QKeyCombination keys :
+       {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
     SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
     ShowHelpViewer(nullptr, Bytes(start.filePath("Tavorin.hlp")), 1);
     QWidget* viewer = OpenViewer();

@@ -15,8 +15,7 @@ TEST(ConfirmRename, AsksYesOrCancel) {
     const char* name;
     Button answer;
     bool expected;
-  } rows[] = {{"yes goes on", Button::Yes, true},
-              {"cancel stops", Button::Cancel, false}};
+  } rows[] = {{"yes goes on", Button::Yes, true}, {"cancel stops", Button::Cancel, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ScriptedPrompter prompter({row.answer});

@@ -27,18 +27,38 @@ inline std::vector<StemProbeRow> CommonStemProbeRows() {
       {"longer name is no match", {"pic1x.jpg", "pic10.jpg"}, {}, "pic1", false},
       {"shorter name is no match", {"pic.jpg"}, {}, "pic1", false},
       {"a folder does not count", {}, {"pic1", "pic1.d"}, "pic1", false},
-      {"a folder named like the stem does not hide a file", {"pic1.jpg"}, {"pic1", "pic1.d"},
-       "pic1", true},
+      {"a folder named like the stem does not hide a file",
+       {"pic1.jpg"},
+       {"pic1", "pic1.d"},
+       "pic1",
+       true},
       {"question mark is no wildcard", {"pX1.jpg"}, {}, "p?1", false},
       {"star is no wildcard", {"pX1.jpg"}, {}, "p*", false},
       {"angle bracket is no wildcard", {"pX1.jpg"}, {}, "p<", false},
       {"dotted stem", {"a.b01.jpg"}, {}, "a.b01", true},
       {"dotted stem against its prefix", {"a.jpg"}, {}, "a.b01", false},
       // Windows itself would match "ä" to "Ä"; the program folds A to Z only.
-      {"non-ASCII letters are not folded", {"\xC3\x84" "1.jpg"}, {}, "\xC3\xA4" "1", false},
-      {"non-ASCII letters match themselves", {"\xC3\x84" "1.jpg"}, {}, "\xC3\x84" "1", true},
-      {"names outside any legacy code page", {"\xE5\x86\x99\xE7\x9C\x9F" "1.jpg"}, {},
-       "\xE5\x86\x99\xE7\x9C\x9F" "1", true},
+      {"non-ASCII letters are not folded",
+       {"\xC3\x84"
+        "1.jpg"},
+       {},
+       "\xC3\xA4"
+       "1",
+       false},
+      {"non-ASCII letters match themselves",
+       {"\xC3\x84"
+        "1.jpg"},
+       {},
+       "\xC3\x84"
+       "1",
+       true},
+      {"names outside any legacy code page",
+       {"\xE5\x86\x99\xE7\x9C\x9F"
+        "1.jpg"},
+       {},
+       "\xE5\x86\x99\xE7\x9C\x9F"
+       "1",
+       true},
       {"another folder's file does not count", {"sub/pic1.jpg"}, {"sub"}, "pic1", false},
   };
 }

@@ -22,9 +22,7 @@ void FakeFileSystem::AddFile(const std::string& path, std::string content) {
   entries_[path] = Entry{false, std::move(content)};
 }
 
-void FakeFileSystem::AddDirectory(const std::string& path) {
-  entries_[path] = Entry{true, {}};
-}
+void FakeFileSystem::AddDirectory(const std::string& path) { entries_[path] = Entry{true, {}}; }
 
 void FakeFileSystem::Remove(const std::string& path) { entries_.erase(path); }
 
@@ -33,12 +31,10 @@ std::string FakeFileSystem::Content(const std::string& path) const {
   return it == entries_.end() ? std::string() : it->second.content;
 }
 
-std::vector<std::string> FakeFileSystem::FilesIn(
-    const std::string& directory) const {
+std::vector<std::string> FakeFileSystem::FilesIn(const std::string& directory) const {
   std::vector<std::string> names;
   for (const auto& [path, entry] : entries_)
-    if (!entry.directory && DirectoryOf(path) == directory)
-      names.push_back(NameOf(path));
+    if (!entry.directory && DirectoryOf(path) == directory) names.push_back(NameOf(path));
   return names;
 }
 

@@ -38,16 +38,12 @@ class FakeSandbox : public Sandbox {
   void MakeFile(const std::string& rel, const std::string& content) override {
     fs_.AddFile(Path(rel), content);
   }
-  void MakeDirectory(const std::string& rel) override {
-    fs_.AddDirectory(Path(rel));
-  }
+  void MakeDirectory(const std::string& rel) override { fs_.AddDirectory(Path(rel)); }
   void RemoveFile(const std::string& rel) override { fs_.Remove(Path(rel)); }
   std::vector<std::string> Files(const std::string& relDirectory) override {
     return fs_.FilesIn(relDirectory.empty() ? Root() : Path(relDirectory));
   }
-  std::string Read(const std::string& rel) override {
-    return fs_.Content(Path(rel));
-  }
+  std::string Read(const std::string& rel) override { return fs_.Content(Path(rel)); }
   FileSystem& Fs() override { return fs_; }
 
  private:

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <stdlib.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdlib.h>
-#include <algorithm>
 
 #include "platform/posix/file_system_posix.h"
 #include "tests/fakes/sandbox.h"
@@ -32,9 +32,7 @@ class DiskSandbox : public Sandbox {
   void MakeDirectory(const std::string& rel) override {
     std::filesystem::create_directories(Path(rel));
   }
-  void RemoveFile(const std::string& rel) override {
-    std::filesystem::remove(Path(rel));
-  }
+  void RemoveFile(const std::string& rel) override { std::filesystem::remove(Path(rel)); }
   std::vector<std::string> Files(const std::string& relDirectory) override {
     std::vector<std::string> names;
     const std::string dir = relDirectory.empty() ? root_ : Path(relDirectory);

@@ -37,8 +37,13 @@ TYPED_TEST(FileSystemContract, StemProbeMatchesLikeStarDotStar) {
   // Linux names may hold what Windows names cannot.
   rows.push_back({"bracket is literal", {"p[1].jpg"}, {}, "p[1]", true});
   rows.push_back({"question mark in a name matches itself", {"p?1.jpg"}, {}, "p?1", true});
-  rows.push_back({"bytes that are not UTF-8 match themselves", {"\xFF\xFE" "1.jpg"}, {},
-                  "\xFF\xFE" "1", true});
+  rows.push_back({"bytes that are not UTF-8 match themselves",
+                  {"\xFF\xFE"
+                   "1.jpg"},
+                  {},
+                  "\xFF\xFE"
+                  "1",
+                  true});
   CheckStemProbes<TypeParam>(rows);
 }
 

@@ -233,7 +233,10 @@ TEST(PosixFileSystemMove, EachWayNeverReplacesAndNeverLeavesASecondName) {
       {"link, taken name", noFlag, "b.txt", MoveResult::Failed, {"a.txt", "b.txt"}},
       {"claim, free name", noLinks, "c.txt", MoveResult::Moved, {"b.txt", "c.txt"}},
       {"claim, taken name", noLinks, "b.txt", MoveResult::Failed, {"a.txt", "b.txt"}},
-      {"claim, rename fails: claim taken back", claimRenameFails, "c.txt", MoveResult::Failed,
+      {"claim, rename fails: claim taken back",
+       claimRenameFails,
+       "c.txt",
+       MoveResult::Failed,
        {"a.txt", "b.txt"}},
   };
   for (const MoveWayCase& c : cases) {
@@ -258,8 +261,11 @@ TEST(PosixFileSystemMove, ALinkThatCannotBeTakenBackIsToldWithBothNames) {
   };
   const Case cases[] = {
       {"old name stays, new one taken back", 1, MoveResult::Failed, {"a.txt", "b.txt"}, 1},
-      {"neither can be removed", 2, MoveResult::LeftUnderBothNames,
-       {"a.txt", "b.txt", "pic1.txt"}, 2},
+      {"neither can be removed",
+       2,
+       MoveResult::LeftUnderBothNames,
+       {"a.txt", "b.txt", "pic1.txt"},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,8 +22,8 @@ using ::testing::ElementsAre;
 std::vector<std::string> Lines(const std::vector<MessageArgs>& boxes) {
   std::vector<std::string> lines;
   for (const MessageArgs& box : boxes) {
-    std::string line = std::to_string(static_cast<int>(box.type)) + " " + box.title + " | " +
-                       box.text + " |";
+    std::string line =
+        std::to_string(static_cast<int>(box.type)) + " " + box.title + " | " + box.text + " |";
     for (Button b : box.buttons) line += " " + std::string(ButtonCaption(b));
     line += " default " + std::string(ButtonCaption(box.defaultButton));
     lines.push_back(line);
@@ -87,7 +87,10 @@ Scenario RandomScenario(std::mt19937& random, DiskSandbox& box) {
   box.MakeDirectory("e");
   const char* extensions[] = {".jpg", ".JPG", ".txt", "", ".tar.gz"};
   auto numbered = [&](int number) {
-    return s.commonName + FormatNumber(static_cast<std::int32_t>(static_cast<std::uint32_t>(s.start) + static_cast<std::uint32_t>(number)), s.options.width, s.options.letters) +
+    return s.commonName +
+           FormatNumber(static_cast<std::int32_t>(static_cast<std::uint32_t>(s.start) +
+                                                  static_cast<std::uint32_t>(number)),
+                        s.options.width, s.options.letters) +
            extensions[pick(5)];
   };
   int made = 0;
@@ -120,7 +123,7 @@ Scenario RandomScenario(std::mt19937& random, DiskSandbox& box) {
     if (!std::filesystem::exists(box.Path(rel))) box.MakeFile(rel, "outsider");
   }
   if (pick(3) == 0) {
-    const std::string rel = "d/" + numbered(pick(count)) ;
+    const std::string rel = "d/" + numbered(pick(count));
     if (!std::filesystem::exists(box.Path(rel))) box.MakeDirectory(rel);
   }
   std::shuffle(s.list.begin(), s.list.end(), random);
@@ -194,23 +197,23 @@ TEST(PreviewOnDisk, ExplainsEveryNumber) {
   PosixDiskReader reader;
   RenameOptions options = PosixOptions();
   options.width = 1;
-  const Preview preview = PreviewRename(
-      {box.Path("a.jpg"), box.Path("b.jpg"), box.Path("pic3.jpg"), box.Path("x.jpg"),
-       box.Path("y.png"), box.Path("pic5.jpg")},
-      disk, reader, "pic", 1, options);
+  const Preview preview =
+      PreviewRename({box.Path("a.jpg"), box.Path("b.jpg"), box.Path("pic3.jpg"), box.Path("x.jpg"),
+                     box.Path("y.png"), box.Path("pic5.jpg")},
+                    disk, reader, "pic", 1, options);
   std::vector<std::string> rows;
   for (const PreviewRow& row : preview.rows)
     rows.push_back(row.number + " | " + row.path.substr(box.Root().size() + 1) + " | " +
-                   (row.newPath.empty() ? "" : row.newPath.substr(box.Root().size() + 1)) +
-                   " | " + row.note);
-  EXPECT_THAT(rows, ElementsAre("1 | a.jpg | pic1.jpg | renamed",
-                                " | b.jpg |  | not found: you will be asked",
-                                "2 | pic2.txt |  | number 2 skipped: pic2.txt already carries it",
-                                "3 | pic3.jpg |  | already named pic3.jpg",
-                                "4 | x.jpg | pic4.jpg | renamed",
-                                "5 | pic5.jpg |  | pic5.jpg moved up: it already carries number 5",
-                                "6 | y.png | pic6.png | cannot be renamed: a folder named "
-                                "\"pic6.png\" is in the way"));
+                   (row.newPath.empty() ? "" : row.newPath.substr(box.Root().size() + 1)) + " | " +
+                   row.note);
+  EXPECT_THAT(
+      rows,
+      ElementsAre("1 | a.jpg | pic1.jpg | renamed", " | b.jpg |  | not found: you will be asked",
+                  "2 | pic2.txt |  | number 2 skipped: pic2.txt already carries it",
+                  "3 | pic3.jpg |  | already named pic3.jpg", "4 | x.jpg | pic4.jpg | renamed",
+                  "5 | pic5.jpg |  | pic5.jpg moved up: it already carries number 5",
+                  "6 | y.png | pic6.png | cannot be renamed: a folder named "
+                  "\"pic6.png\" is in the way"));
   EXPECT_EQ(box.Files(""), (Names{"a.jpg", "pic2.txt", "pic3.jpg", "pic5.jpg", "x.jpg", "y.png"}));
   const Preview::Counts counts = preview.Tally();
   EXPECT_EQ(counts.renamed, 2u);
@@ -234,8 +237,8 @@ TEST(PreviewOnDisk, SeesNamesFreedByEarlierMoves) {
   std::vector<std::string> notes;
   for (const PreviewRow& row : preview.rows) notes.push_back(row.number + " " + row.note);
   EXPECT_THAT(notes, ElementsAre("1 renamed", "2 renamed", "3 renamed",
-                                 "4 number 4 skipped: pic4.txt already carries it",
-                                 "5 renamed", "6 renamed"));
+                                 "4 number 4 skipped: pic4.txt already carries it", "5 renamed",
+                                 "6 renamed"));
   FileList list;
   list.Assign(entries);
   ScriptedPrompter prompter;

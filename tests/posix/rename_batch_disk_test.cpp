@@ -28,15 +28,15 @@ TEST(RenameBatchOnDisk, NamesThatAreNotUtf8ComeThroughUnchanged) {
   RenameOptions options = PosixOptions();
   options.lowercaseExtension = true;
   RenameAll(list, box.Fs(), prompter, "Ferien \xE9t\xE9 ", 1, options);
-  EXPECT_EQ(Relative(box, list),
-            (Names{"Ferien \xE9t\xE9 01.jpg", "Ferien \xE9t\xE9 02.jpg"}));
+  EXPECT_EQ(Relative(box, list), (Names{"Ferien \xE9t\xE9 01.jpg", "Ferien \xE9t\xE9 02.jpg"}));
   EXPECT_EQ(box.Read("Ferien \xE9t\xE9 01.jpg"), "x");
   EXPECT_TRUE(prompter.Shown().empty());
 }
 
 TEST(RenameBatchOnDisk, AnotherVolumeIsAFailedRename) {
   if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
-  struct stat shm {}, tmp {};
+  struct stat shm {
+  }, tmp{};
   DiskSandbox target;
   DiskSandbox other("/dev/shm");
   ::stat(target.Root().c_str(), &tmp);
@@ -49,10 +49,10 @@ TEST(RenameBatchOnDisk, AnotherVolumeIsAFailedRename) {
   ScriptedPrompter prompter;
   RenameAll(list, target.Fs(), prompter, "n", 1, PosixOptions());
   ASSERT_EQ(prompter.Shown().size(), 1u);
-  EXPECT_EQ(prompter.Shown()[0].text, "Error renaming  \"" + other.Path("b.txt") +
-                                          "\" to \"" + target.Path("n02.txt") + "\"");
-  EXPECT_EQ(list.Entries(), (std::vector<std::string>{target.Path("n01.txt"),
-                                                      other.Path("b.txt")}));
+  EXPECT_EQ(prompter.Shown()[0].text, "Error renaming  \"" + other.Path("b.txt") + "\" to \"" +
+                                          target.Path("n02.txt") + "\"");
+  EXPECT_EQ(list.Entries(),
+            (std::vector<std::string>{target.Path("n01.txt"), other.Path("b.txt")}));
   EXPECT_EQ(other.Read("b.txt"), "b");
 }
 

@@ -71,14 +71,14 @@ TEST_F(UndoTest, PutsBackEveryFileOfABatchWithSkippedNumbersAndOwnersMovedUp) {
   // pic5.jpg moves up; c -> pic6.
   const JournalingFileSystem journal = Rename(box.Fs());
   ASSERT_TRUE(journal.Undoable());
-  ASSERT_THAT(box.Files(""), ElementsAre("pic1.jpg", "pic2.txt", "pic3.jpg", "pic4.jpg",
-                                         "pic5.jpg", "pic6.jpg"));
+  ASSERT_THAT(box.Files(""),
+              ElementsAre("pic1.jpg", "pic2.txt", "pic3.jpg", "pic4.jpg", "pic5.jpg", "pic6.jpg"));
   const UndoReport report = Undo();
   EXPECT_THAT(report.problems, IsEmpty());
-  EXPECT_THAT(Contents(), ElementsAre("a.jpg: content of a.jpg", "b.jpg: content of b.jpg",
-                                      "c.jpg: content of c.jpg", "pic2.txt: content of pic2.txt",
-                                      "pic3.jpg: content of pic3.jpg",
-                                      "pic5.jpg: content of pic5.jpg"));
+  EXPECT_THAT(Contents(),
+              ElementsAre("a.jpg: content of a.jpg", "b.jpg: content of b.jpg",
+                          "c.jpg: content of c.jpg", "pic2.txt: content of pic2.txt",
+                          "pic3.jpg: content of pic3.jpg", "pic5.jpg: content of pic5.jpg"));
   EXPECT_EQ(report.restored.at(box.Path("pic4.jpg")), box.Path("b.jpg"));
   EXPECT_FALSE(HasUndoableBatch(storage));  // once only
 }
@@ -100,21 +100,20 @@ TEST_F(UndoTest, LeavesAndReportsWhatChangedSince) {
   Choose({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
   Rename(box.Fs());
   box.MakeFile("a.jpg", "a new file under the old name");  // old name taken
-  box.RemoveFile("pic2.jpg");                                // gone
-  box.MakeFile("pic3.new", "another file");                  // replaced by another file
+  box.RemoveFile("pic2.jpg");                              // gone
+  box.MakeFile("pic3.new", "another file");                // replaced by another file
   std::filesystem::rename(box.Path("pic3.new"), box.Path("pic3.jpg"));
   const UndoReport report = Undo();
   std::vector<std::string> problems;
   for (const UndoProblem& p : report.problems)
     problems.push_back(p.path.substr(box.Root().size() + 1) + ": " + p.why);
-  EXPECT_THAT(problems,
-              ElementsAre("pic3.jpg: it is another file than the one renamed",
-                          "pic2.jpg: it is gone",
-                          "pic1.jpg: its old name \"" + box.Path("a.jpg") + "\" is taken"));
-  EXPECT_THAT(Contents(), ElementsAre("a.jpg: a new file under the old name",
-                                      "d.jpg: content of d.jpg",
-                                      "pic1.jpg: content of a.jpg",
-                                      "pic3.jpg: another file"));
+  EXPECT_THAT(
+      problems,
+      ElementsAre("pic3.jpg: it is another file than the one renamed", "pic2.jpg: it is gone",
+                  "pic1.jpg: its old name \"" + box.Path("a.jpg") + "\" is taken"));
+  EXPECT_THAT(Contents(),
+              ElementsAre("a.jpg: a new file under the old name", "d.jpg: content of d.jpg",
+                          "pic1.jpg: content of a.jpg", "pic3.jpg: another file"));
   EXPECT_EQ(UndoProblemsText(report.problems).substr(0, 31), "3 files were left as they are:\n");
 }
 
@@ -182,8 +181,8 @@ TEST(UndoJournal, AProgramKilledMidBatchIsUndoneByTheNextOne) {
     for (int i = 0; i < kFiles; ++i) {
       // Every fifth file already carries a number of the series, later in
       // the list than its number, so owners move up and numbers are skipped.
-      const std::string name = i % 5 == 0 ? "n" + std::to_string(kFiles - i) + ".dat"
-                                          : "f" + std::to_string(i) + ".dat";
+      const std::string name =
+          i % 5 == 0 ? "n" + std::to_string(kFiles - i) + ".dat" : "f" + std::to_string(i) + ".dat";
       box.MakeFile(name, "file " + name);
       entries.push_back(box.Path(name));
     }

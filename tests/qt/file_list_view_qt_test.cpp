@@ -84,7 +84,8 @@ TEST_F(FileListViewTest, AMovedLineTakesItsSelectionAlong) {
   list.Move(1, 3);
   view.Flush();
   QStringList rows;
-  for (int i = 0; i < view.model()->rowCount(); ++i) rows << view.model()->index(i, 0).data().toString();
+  for (int i = 0; i < view.model()->rowCount(); ++i)
+    rows << view.model()->index(i, 0).data().toString();
   EXPECT_EQ(rows, QStringList({"/p/a", "/p/c", "/p/d", "/p/b"}));
   EXPECT_EQ(view.SelectedText(), "/p/b");
   list.Move(3, 0);

@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDialogButtonBox>
-#include <QDragEnterEvent>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -32,7 +32,6 @@
 #include <memory>
 #include <sstream>
 
-#include "tests/qt/foreign_drop_data.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/workspace_posix.h"
 #include "platform/qt/dialogs_qt.h"
@@ -41,6 +40,7 @@
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
 #include "tests/fakes/scripted_prompter.h"
+#include "tests/qt/foreign_drop_data.h"
 #include "tests/qt/qt_test_app.h"
 
 namespace tavorin::testing {
@@ -104,9 +104,8 @@ class Form1Window : public ::testing::Test {
     quits = 0;
     window = std::make_unique<QtMainWindow>(*workspace, fileSystem, hive);
     window->SetPrompter(&prompter);
-    window->SetHelpHandler([this](const std::string& file, int context) {
-      helpRequests.emplace_back(file, context);
-    });
+    window->SetHelpHandler(
+        [this](const std::string& file, int context) { helpRequests.emplace_back(file, context); });
     window->SetAboutHandler([this] { ++aboutShown; });
     window->SetQuitHandler([this] { ++quits; });
     window->Create();
@@ -207,12 +206,12 @@ TEST_F(Form1Window, ToolbarAsDesigned) {
   for (int i = 0; i < toolBar->layout()->count(); ++i) {
     QWidget* item = toolBar->layout()->itemAt(i)->widget();
     if (!item) continue;
-    std::string line = item->objectName().toStdString() + " " +
-                       std::to_string(item->width()) + "x" + std::to_string(item->height()) +
-                       " at " + std::to_string(item->x()) + "," + std::to_string(item->y());
+    std::string line = item->objectName().toStdString() + " " + std::to_string(item->width()) +
+                       "x" + std::to_string(item->height()) + " at " + std::to_string(item->x()) +
+                       "," + std::to_string(item->y());
     if (auto* button = qobject_cast<QToolButton*>(item)) {
-      line += " \"" + button->text().toStdString() + "\" tip \"" +
-              button->toolTip().toStdString() + "\"";
+      line += " \"" + button->text().toStdString() + "\" tip \"" + button->toolTip().toStdString() +
+              "\"";
       if (!button->isEnabled()) line += " disabled";
       EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
       EXPECT_TRUE(button->autoRaise());
@@ -221,15 +220,14 @@ TEST_F(Form1Window, ToolbarAsDesigned) {
     }
     seen.push_back(line);
   }
-  EXPECT_THAT(seen,
-              ElementsAre("SelectFiles 71x36 at 0,2 \"Select Files\" tip \"Select some Files to rename\"",
-                          "ToolButton1 8x36 at 71,2",
-                          "RenameFiles 71x36 at 79,2 \"Tavorin\" tip \"Rename All Selected Files\" disabled",
-                          "ToolButton4 8x36 at 150,2",
-                          "HelpButton 71x36 at 158,2 \"Help\" tip \"Help\"",
-                          "ToolButton2 8x36 at 229,2",
-                          "Exit2 71x36 at 237,2 \"Exit\" tip \"Exit\"",
-                          "ToolButton3 8x36 at 308,2"));
+  EXPECT_THAT(
+      seen, ElementsAre(
+                "SelectFiles 71x36 at 0,2 \"Select Files\" tip \"Select some Files to rename\"",
+                "ToolButton1 8x36 at 71,2",
+                "RenameFiles 71x36 at 79,2 \"Tavorin\" tip \"Rename All Selected Files\" disabled",
+                "ToolButton4 8x36 at 150,2", "HelpButton 71x36 at 158,2 \"Help\" tip \"Help\"",
+                "ToolButton2 8x36 at 229,2", "Exit2 71x36 at 237,2 \"Exit\" tip \"Exit\"",
+                "ToolButton3 8x36 at 308,2"));
 }
 
 // The menu bar as text: one line per item, indented by depth.
@@ -242,7 +240,8 @@ void DescribeMenu(QMenu* menu, const std::string& indent, std::vector<std::strin
     std::string line = indent + action->text().toStdString();
     // A mark as the menu draws it: a radio mark in an exclusive group.
     const bool radio = action->actionGroup() != nullptr && action->actionGroup()->isExclusive();
-    if (action->isCheckable()) line += action->isChecked() ? (radio ? " (o)" : " [x]") : (radio ? " ( )" : " [ ]");
+    if (action->isCheckable())
+      line += action->isChecked() ? (radio ? " (o)" : " [x]") : (radio ? " ( )" : " [ ]");
     if (!action->shortcut().isEmpty()) line += " " + action->shortcut().toString().toStdString();
     if (!action->isEnabled()) line += " (disabled)";
     lines.push_back(line);
@@ -261,29 +260,15 @@ std::vector<std::string> DescribeMenuBar(QMenuBar* bar) {
 
 TEST_F(Form1Window, MenusAsDesigned) {
   EXPECT_THAT(DescribeMenuBar(window->menuBar()),
-              ElementsAre("&File",
-                          "  &Select Files...",
-                          "  &Tavorin... (disabled)",
-                          "  &Preview... (disabled)",
-                          "  &Undo Last Rename Ctrl+Z (disabled)",
-                          "  -",
-                          "  E&xit",
-                          "&Options",
-                          "  &Number Files As",
-                          "    1,2,3... ( )",
-                          "    01,02,03... (o)",
-                          "    001,002... ( )",
-                          "    0001,0002... ( )",
-                          "    00001,00002... ( )",
-                          "  Start renaming &From Number...",
-                          "  Use &Letters instead of numbers [ ]",
-                          "  -",
+              ElementsAre("&File", "  &Select Files...", "  &Tavorin... (disabled)",
+                          "  &Preview... (disabled)", "  &Undo Last Rename Ctrl+Z (disabled)",
+                          "  -", "  E&xit", "&Options", "  &Number Files As", "    1,2,3... ( )",
+                          "    01,02,03... (o)", "    001,002... ( )", "    0001,0002... ( )",
+                          "    00001,00002... ( )", "  Start renaming &From Number...",
+                          "  Use &Letters instead of numbers [ ]", "  -",
                           "  &Sort by name all new inserted files [ ]",
                           "  &Lowercase extension in all new renamed files [ ]",
-                          "  Ask for &confirmation on rename [x]",
-                          "&Help",
-                          "  &Contents F1",
-                          "  -",
+                          "  Ask for &confirmation on rename [x]", "&Help", "  &Contents F1", "  -",
                           "  &About..."));
 }
 
@@ -309,15 +294,14 @@ TEST_F(Form1Window, OptionsMenuItemsFollowTheirHandlers) {
   window->MenuItem(CommandId::SortByName)->trigger();
   window->MenuItem(CommandId::Lowercase)->trigger();
   window->MenuItem(CommandId::Confirm)->trigger();
-  EXPECT_THAT(DescribeMenuBar(window->menuBar()),
-              ::testing::IsSupersetOf({"    A,B,C... ( )", "    AA,AB,AC... ( )",
-                                       "    AAA,AAB... ( )", "    AAAA,AAAB2... (o)",
-                                       "    AAAAA,AAAAB... ( )",
-                                       "  Start renaming &From Letter...",
-                                       "  Use &Letters instead of numbers [x]",
-                                       "  &Sort by name all new inserted files [x]",
-                                       "  &Lowercase extension in all new renamed files [x]",
-                                       "  Ask for &confirmation on rename [ ]"}));
+  EXPECT_THAT(
+      DescribeMenuBar(window->menuBar()),
+      ::testing::IsSupersetOf(
+          {"    A,B,C... ( )", "    AA,AB,AC... ( )", "    AAA,AAB... ( )", "    AAAA,AAAB2... (o)",
+           "    AAAAA,AAAAB... ( )", "  Start renaming &From Letter...",
+           "  Use &Letters instead of numbers [x]", "  &Sort by name all new inserted files [x]",
+           "  &Lowercase extension in all new renamed files [x]",
+           "  Ask for &confirmation on rename [ ]"}));
   EXPECT_EQ(Form().NumberWidth(), 4);
   EXPECT_TRUE(Form().ListBox1.Sorted());
 
@@ -440,8 +424,8 @@ TEST_F(Form1Window, DropOfRealFilesReplacesTheListSorted) {
   Choose({root + "/old.jpg"});
 
   const QByteArray base = QUrl::fromLocalFile(QString::fromStdString(root)).toEncoded();
-  ForeignDropData mime(base + "/b.jpg\r\n" + base + "/sub\r\n" + base + "/caf%E9.png\r\n" +
-                       base + "/A.JPG\r\n");
+  ForeignDropData mime(base + "/b.jpg\r\n" + base + "/sub\r\n" + base + "/caf%E9.png\r\n" + base +
+                       "/A.JPG\r\n");
   bool accepted = false;
   Drop(*window, mime, &accepted);
   EXPECT_TRUE(accepted);
@@ -510,8 +494,8 @@ TEST_F(Form1Window, WidthItemsCarryNoMarkUntilTheSettingsChooseOne) {
 // The accessible tree as "role name" lines, depth first.
 void DescribeAccessible(QAccessibleInterface* node, std::vector<std::string>& lines) {
   if (node == nullptr || node->state().invisible) return;
-  lines.push_back(QAccessible::staticMetaObject.enumerator(
-                      QAccessible::staticMetaObject.indexOfEnumerator("Role"))
+  lines.push_back(QAccessible::staticMetaObject
+                      .enumerator(QAccessible::staticMetaObject.indexOfEnumerator("Role"))
                       .valueToKey(node->role()) +
                   std::string(" ") + node->text(QAccessible::Name).toStdString());
   for (int i = 0; i < node->childCount(); ++i) DescribeAccessible(node->child(i), lines);
@@ -558,8 +542,8 @@ TEST_F(Form1Window, TabGoesFromTheNameBoxToTheListAndBack) {
 TEST_F(Form1Window, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
   window->resize(40, 40);
   QWidget* central = window->centralWidget();
-  for (CommandId command : {CommandId::SelectFiles, CommandId::RenameFiles, CommandId::Help,
-                            CommandId::Exit}) {
+  for (CommandId command :
+       {CommandId::SelectFiles, CommandId::RenameFiles, CommandId::Help, CommandId::Exit}) {
     QToolButton* button = window->ToolButton(command);
     EXPECT_LE(button->mapTo(central, QPoint(button->width(), 0)).x(), central->width())
         << button->text().toStdString() << " is cut off";
@@ -569,7 +553,6 @@ TEST_F(Form1Window, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
   EXPECT_GE(window->Edit1()->width(), 100) << "room to see what one types";
   EXPECT_GE(window->Memo1()->VisibleLineCount(), 3);
 }
-
 
 TEST_F(Form1Window, Edit1FollowsTheWindowWidth) {
   const int before = window->Edit1()->width();
@@ -664,8 +647,8 @@ TEST_F(Form1Window, ConfirmationBoxOnScreenAnsweredByAKey) {
     EXPECT_EQ(defaultButton, "&Yes");
     EXPECT_EQ(escapeButton, "Cancel");
     EXPECT_LE(offCentre.manhattanLength(), 2);
-    EXPECT_EQ(FilesOnDisk(), row.renamed ? std::vector<std::string>{"01.jpg"}
-                                         : std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(FilesOnDisk(),
+              row.renamed ? std::vector<std::string>{"01.jpg"} : std::vector<std::string>{"a.jpg"});
   }
 }
 

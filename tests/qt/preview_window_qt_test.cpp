@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QLineEdit>
 
 #include <filesystem>
 #include <fstream>
@@ -100,7 +100,8 @@ TEST_F(PreviewAndUndoWindow, PreviewOpensItsWindowWithARowPerFileAndNumber) {
   });
   preview->trigger();
   EXPECT_EQ(summary, "2 files: 2 renamed; 1 number skipped. Nothing has been changed yet.");
-  EXPECT_THAT(rows, ElementsAre("01 | " + root + "/01.txt |  | number 01 skipped: 01.txt already carries it",
+  EXPECT_THAT(rows, ElementsAre("01 | " + root +
+                                    "/01.txt |  | number 01 skipped: 01.txt already carries it",
                                 "02 | " + root + "/a.jpg | 02.jpg | renamed",
                                 "03 | " + root + "/b.jpg | 03.jpg | renamed"));
   EXPECT_THAT(Files(), ElementsAre("01.txt", "a.jpg", "b.jpg"));

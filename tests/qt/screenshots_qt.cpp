@@ -18,8 +18,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
@@ -29,8 +29,8 @@
 
 #include "platform/posix/disk_reader_posix.h"
 #include "platform/posix/file_system_posix.h"
-#include "platform/qt/help_viewer_qt.h"
 #include "platform/posix/journal_storage_posix.h"
+#include "platform/qt/help_viewer_qt.h"
 #include "platform/qt/main_window_qt.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
@@ -97,7 +97,6 @@ void ShotOfNextDialog(const char* name, Qt::Key key) {
   });
 }
 
-
 // The help window at its top and at the numbering table, in the palette the
 // application has now.
 void ShotsOfHelp(const std::string& start, const char* top, const char* table) {
@@ -131,10 +130,10 @@ int main(int argc, char** argv) {
   const std::string pics = scratch.path().toStdString() + "/Pictures/Holiday 2009";
   QDir().mkpath(QString::fromStdString(pics));
   std::vector<std::string> chosen;
-  for (const char* name : {"IMG_2041.JPG", "IMG_2042.JPG", "IMG_2043.JPG", "IMG_2044.JPG",
-                           "IMG_2045.JPG", "IMG_2046.JPG", "IMG_2047.JPG", "IMG_2048.JPG",
-                           "IMG_2049.JPG", "IMG_2050.JPG", "beach panorama, left half.jpg",
-                           "beach panorama, right half.jpg", "DSC00017.jpeg"}) {
+  for (const char* name :
+       {"IMG_2041.JPG", "IMG_2042.JPG", "IMG_2043.JPG", "IMG_2044.JPG", "IMG_2045.JPG",
+        "IMG_2046.JPG", "IMG_2047.JPG", "IMG_2048.JPG", "IMG_2049.JPG", "IMG_2050.JPG",
+        "beach panorama, left half.jpg", "beach panorama, right half.jpg", "DSC00017.jpeg"}) {
     chosen.push_back(pics + "/" + name);
     Touch(chosen.back());
   }

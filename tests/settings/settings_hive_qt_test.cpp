@@ -128,7 +128,9 @@ TEST(QtSettingsHive, UnparsableFileIsSetAsideAtStartUp) {
   } rows[] = {
       {"a line that is not a setting",
        "[Tavorin]\nCodeNumber=4\nthis line is not a setting\n[Notes]\nKept=yes\n"},
-      {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)},
+      {"binary bytes", std::string("\x7f"
+                                   "ELF\x02\x01\x01\0\0\0",
+                                   10)},
       {"cut off in a group name", "[Tavorin]\nCodeNumber=4\n[Tav"},
   };
   for (const Row& row : rows) {

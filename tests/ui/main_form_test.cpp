@@ -43,8 +43,8 @@ std::vector<std::string> Checked(const TForm1& form) {
 }
 
 std::vector<std::string> NumberingCaptions(const TForm1& form) {
-  return {form.Startrenamingwith1.caption, form.N1231.caption, form.N0102031.caption,
-          form.N0010021.caption, form.N000100021.caption, form.N000011.caption};
+  return {form.Startrenamingwith1.caption, form.N1231.caption,      form.N0102031.caption,
+          form.N0010021.caption,           form.N000100021.caption, form.N000011.caption};
 }
 
 class Form1Test : public ::testing::Test {
@@ -103,8 +103,8 @@ TEST_F(Form1Test, FirstRunStartsWithTheDefaults) {
   EXPECT_TRUE(form.acceptsDrops);
   EXPECT_THAT(Checked(form), ElementsAre("N0102031", "Askfor1"));
   EXPECT_THAT(NumberingCaptions(form),
-              ElementsAre("Start renaming &From Number...", "1,2,3...", "01,02,03...",
-                          "001,002...", "0001,0002...", "00001,00002..."));
+              ElementsAre("Start renaming &From Number...", "1,2,3...", "01,02,03...", "001,002...",
+                          "0001,0002...", "00001,00002..."));
   EXPECT_FALSE(form.ListBox1.Sorted());
   EXPECT_FALSE(form.RenameFilesEnabled);
   EXPECT_EQ(workspace.CurrentDirectory(), "/home/u/work");
@@ -238,8 +238,7 @@ const Source kSources[] = {
 };
 
 TEST_F(Form1Test, ChoosingSortsCaseInsensitivelyWhenAsked) {
-  const std::vector<std::string> delivered = {"/p/b.jpg", "/p/A.jpg", "/p/Z", "/p/a.JPG",
-                                              "/p/_x"};
+  const std::vector<std::string> delivered = {"/p/b.jpg", "/p/A.jpg", "/p/Z", "/p/a.JPG", "/p/_x"};
   for (const Source& source : kSources) {
     SCOPED_TRACE(source.name);
     FakeView view;
@@ -429,15 +428,15 @@ TEST_F(Form1Test, LettersSwitchRelabelsSixItemsAndNoCheckMark) {
   form.N000100021Click();
   form.uselettersinsteadofnumbers1Click();
   EXPECT_THAT(NumberingCaptions(form),
-              ElementsAre("Start renaming &From Letter...", "A,B,C...", "AA,AB,AC...",
-                          "AAA,AAB...", "AAAA,AAAB2...", "AAAAA,AAAAB..."));
+              ElementsAre("Start renaming &From Letter...", "A,B,C...", "AA,AB,AC...", "AAA,AAB...",
+                          "AAAA,AAAB2...", "AAAAA,AAAAB..."));
   EXPECT_THAT(Checked(form), ElementsAre("N000100021", "uselettersinsteadofnumbers1", "Askfor1"));
   EXPECT_TRUE(form.Options().letters);
 
   form.uselettersinsteadofnumbers1Click();
   EXPECT_THAT(NumberingCaptions(form),
-              ElementsAre("Start renaming &From Number...", "1,2,3...", "01,02,03...",
-                          "001,002...", "0001,0002...", "00001,00002..."));
+              ElementsAre("Start renaming &From Number...", "1,2,3...", "01,02,03...", "001,002...",
+                          "0001,0002...", "00001,00002..."));
   EXPECT_THAT(Checked(form), ElementsAre("N000100021", "Askfor1"));
 }
 

@@ -45,7 +45,8 @@ TEST(MessageDialog, ShowsTheButtonsInOrderCentredWithTheOwnerDisabled) {
     ownerEnabled = IsWindowEnabled(owner.Get()) != 0;
     buttons = ButtonTexts(dialog);
     for (const ChildControl& child : ChildControls(dialog))
-      if (_stricmp(child.className.c_str(), "Static") == 0 && !child.text.empty()) text = child.text;
+      if (_stricmp(child.className.c_str(), "Static") == 0 && !child.text.empty())
+        text = child.text;
     focus = FocusOf(dialog);
     yes = GetDlgItem(dialog, IDYES);
     icon = reinterpret_cast<HICON>(SendDlgItemMessageA(dialog, 20, STM_GETICON, 0, 0));
@@ -76,11 +77,36 @@ TEST(MessageDialog, KeysAnswerAsTheSystemBoxWould) {
     UINT key;  // 0: the close box
     Button expected;
   } rows[] = {
-      {"Y is the mnemonic of &Yes", {Button::Yes, Button::Cancel}, Button::Yes, Button::Cancel, 'Y', Button::Yes},
-      {"Escape cancels", {Button::Yes, Button::Cancel}, Button::Yes, Button::Cancel, VK_ESCAPE, Button::Cancel},
-      {"the close box cancels", {Button::OK, Button::Cancel}, Button::OK, Button::Cancel, 0, Button::Cancel},
-      {"Escape on a lone OK answers OK", {Button::OK}, Button::OK, Button::OK, VK_ESCAPE, Button::OK},
-      {"Tab then Enter presses the next button", {Button::OK, Button::Cancel}, Button::OK, Button::Cancel, VK_TAB, Button::Cancel},
+      {"Y is the mnemonic of &Yes",
+       {Button::Yes, Button::Cancel},
+       Button::Yes,
+       Button::Cancel,
+       'Y',
+       Button::Yes},
+      {"Escape cancels",
+       {Button::Yes, Button::Cancel},
+       Button::Yes,
+       Button::Cancel,
+       VK_ESCAPE,
+       Button::Cancel},
+      {"the close box cancels",
+       {Button::OK, Button::Cancel},
+       Button::OK,
+       Button::Cancel,
+       0,
+       Button::Cancel},
+      {"Escape on a lone OK answers OK",
+       {Button::OK},
+       Button::OK,
+       Button::OK,
+       VK_ESCAPE,
+       Button::OK},
+      {"Tab then Enter presses the next button",
+       {Button::OK, Button::Cancel},
+       Button::OK,
+       Button::Cancel,
+       VK_TAB,
+       Button::Cancel},
   };
   OwnerWindow owner;
   for (const Row& row : rows) {
@@ -186,8 +212,8 @@ TEST(ParseOpenFileNames, SplitsWhatTheDialogLeaves) {
   } rows[] = {
       {"one file comes as a full path", std::string("C:\\Pics\\a.jpg\0\0", 15),
        Paths{"C:\\Pics\\a.jpg"}},
-      {"several come as the folder and the names",
-       std::string("C:\\Pics\0b.jpg\0a.JPG\0\0", 21), Paths{"C:\\Pics\\b.jpg", "C:\\Pics\\a.JPG"}},
+      {"several come as the folder and the names", std::string("C:\\Pics\0b.jpg\0a.JPG\0\0", 21),
+       Paths{"C:\\Pics\\b.jpg", "C:\\Pics\\a.JPG"}},
       {"a drive root keeps one separator", std::string("C:\\\0a.jpg\0b.jpg\0\0", 17),
        Paths{"C:\\a.jpg", "C:\\b.jpg"}},
       {"a name typed with its path", std::string("C:\\Pics\0D:\\x.jpg\0a.jpg\0\0", 24),
@@ -272,7 +298,6 @@ TEST_F(OpenDialog, SelectionTooBigForTheBufferSaysSoInsteadOfCancelling) {
   ASSERT_TRUE(driver.Found());
   EXPECT_EQ(result.status, OpenResult::Status::TooMany);
   EXPECT_TRUE(result.paths.empty());
-
 }
 
 TEST_F(OpenDialog, CancelIsCancel) {

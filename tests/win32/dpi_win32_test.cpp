@@ -127,7 +127,8 @@ class Scaled : public ::testing::Test {
 
   void Start() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    window = std::make_unique<Win32MainWindow>(instance, ApplicationInfo{}, fileSystem, workspace, hive);
+    window =
+        std::make_unique<Win32MainWindow>(instance, ApplicationInfo{}, fileSystem, workspace, hive);
     ASSERT_TRUE(window->Create());
     about = std::make_unique<Win32AboutBox>(instance);
     ASSERT_TRUE(about->Create(window->Handle()));
@@ -177,7 +178,8 @@ TEST_F(Scaled, NothingIsCutOff) {
     SendMessageA(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
     MapWindowPoints(toolbar, nullptr, reinterpret_cast<POINT*>(&r), 2);
     EXPECT_TRUE(Inside(r, bar)) << "button " << i;
-    EXPECT_GE(r.bottom - r.top, scaling != nullptr ? scaling->glyph + captionHeight : 0) << "button " << i;
+    EXPECT_GE(r.bottom - r.top, scaling != nullptr ? scaling->glyph + captionHeight : 0)
+        << "button " << i;
   }
   EXPECT_TRUE(Inside(bar, client));
 
@@ -216,7 +218,8 @@ TEST_F(Scaled, MovedToAMonitorOfAnotherScalingTheWindowsLayThemselvesOutAgain) {
   const int other = OtherDpi(dpi);
   RECT suggested = {40, 30, 40 + ScaleToDpi(kForm1Bounds.width, other),
                     30 + ScaleToDpi(kForm1Bounds.height, other)};
-  SendMessageA(Main(), WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+  SendMessageA(Main(), WM_DPICHANGED, MAKEWPARAM(other, other),
+               reinterpret_cast<LPARAM>(&suggested));
   EXPECT_EQ(window->Dpi(), other);
   EXPECT_EQ(GlyphSize(window->Toolbar()), ScaleToDpi(kToolImageSize, other));
   const RECT outer = ScreenRect(Main());
@@ -269,8 +272,8 @@ TEST_F(Scaled, MessageBoxAndInputBoxFollowTheScaling) {
   error.text = "Could not rename C:\\Pictures\\IMG_0412.JPG";
   error.buttons = {Button::OK};
   {
-    DialogDriver driver(error.title, MeasureAcrossDpiChange(message, other,
-                                                            "win_message_dpi" + std::to_string(dpi)));
+    DialogDriver driver(error.title, MeasureAcrossDpiChange(
+                                         message, other, "win_message_dpi" + std::to_string(dpi)));
     ShowMessageDialog(nullptr, error);
     ASSERT_TRUE(driver.Found());
   }
@@ -283,8 +286,8 @@ TEST_F(Scaled, MessageBoxAndInputBoxFollowTheScaling) {
   prompt.prompt = "Starting number";
   prompt.text = "1";
   {
-    DialogDriver driver(prompt.caption, MeasureAcrossDpiChange(input, other,
-                                                               "win_input_dpi" + std::to_string(dpi)));
+    DialogDriver driver(prompt.caption, MeasureAcrossDpiChange(
+                                            input, other, "win_input_dpi" + std::to_string(dpi)));
     ShowInputBox(nullptr, prompt);
     ASSERT_TRUE(driver.Found());
   }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/file_system_win32.h"
 #include "tests/core/rename_batch_cases.h"
 #include "tests/core/stem_probe_cases.h"
-#include "platform/win32/file_system_win32.h"
 #include "tests/win32/win32_sandbox.h"
 
 namespace tavorin::testing {
@@ -75,7 +75,8 @@ TEST(Win32FileSystem, ProbeFollowsMovesWithinABatchHoweverTheFolderIsSpelled) {
   ASSERT_EQ(fs.Move("pic1.JPG", box.Path("pic2.JPG")), MoveResult::Moved);
   EXPECT_FALSE(fs.StemExists(slashed + "/PIC1"));
   EXPECT_TRUE(fs.StemExists(slashed + "/PIC2"));
-  EXPECT_EQ(fs.Move(box.Path("pic1.JPG"), box.Path("pic3.JPG")), MoveResult::Failed) << "gone already";
+  EXPECT_EQ(fs.Move(box.Path("pic1.JPG"), box.Path("pic3.JPG")), MoveResult::Failed)
+      << "gone already";
   EXPECT_FALSE(fs.StemExists(box.Path("pic3")));
   fs.EndBatch();
 }
@@ -113,9 +114,8 @@ TEST(Win32FileSystem, ProbeSeesWhatOthersDoDuringABatch) {
   };
   const Step steps[] = {
       {"an outsider deleted", [&] { box.RemoveFile("gone4.txt"); }, "gone4"},
-      {"renamed to another case", [&] {
-         MoveFileA(box.Path("Case5.txt").c_str(), box.Path("case5.txt").c_str());
-       }, "case5"},
+      {"renamed to another case",
+       [&] { MoveFileA(box.Path("Case5.txt").c_str(), box.Path("case5.txt").c_str()); }, "case5"},
       {"then deleted", [&] { box.RemoveFile("case5.txt"); }, "CASE5"},
       {"created", [&] { box.MakeFile("new6", "x"); }, "new6"},
   };
@@ -137,7 +137,8 @@ TEST(Win32FileSystem, MoveNeverReplaces) {
   box.MakeDirectory("sub");
   FileSystem& fs = box.Fs();
   EXPECT_EQ(fs.Move(box.Path("a.txt"), box.Path("b.txt")), MoveResult::Failed);
-  EXPECT_EQ(fs.Move(box.Path("a.txt"), box.Path("B.TXT")), MoveResult::Failed) << "not even under another case";
+  EXPECT_EQ(fs.Move(box.Path("a.txt"), box.Path("B.TXT")), MoveResult::Failed)
+      << "not even under another case";
   EXPECT_EQ(box.Read("a.txt"), "a");
   EXPECT_EQ(box.Read("b.txt"), "b");
   EXPECT_EQ(fs.Move(box.Path("missing"), box.Path("c.txt")), MoveResult::Failed);

@@ -17,9 +17,9 @@ namespace {
 // the letters they are meant to be.
 std::string Ansi(const std::wstring& text) {
   std::string out(text.size() * 4, '\0');
-  out.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_ACP, 0, text.data(),
-                                                          static_cast<int>(text.size()), out.data(),
-                                                          static_cast<int>(out.size()), nullptr, nullptr)));
+  out.resize(static_cast<std::size_t>(
+      WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                          static_cast<int>(out.size()), nullptr, nullptr)));
   return out;
 }
 
@@ -56,7 +56,8 @@ std::vector<std::string> Reversed(std::vector<std::string> items) {
 std::vector<std::string> Interleaved(const std::vector<std::string>& items) {
   std::vector<std::string> out;
   for (int start : {2, 0, 1})
-    for (std::size_t i = static_cast<std::size_t>(start); i < items.size(); i += 3) out.push_back(items[i]);
+    for (std::size_t i = static_cast<std::size_t>(start); i < items.size(); i += 3)
+      out.push_back(items[i]);
   return out;
 }
 

@@ -14,8 +14,8 @@
 #include "platform/win32/about_box_win32.h"
 #include "platform/win32/disk_reader_win32.h"
 #include "platform/win32/journal_storage_win32.h"
-#include "platform/win32/preview_window_win32.h"
 #include "platform/win32/main_window_win32.h"
+#include "platform/win32/preview_window_win32.h"
 #include "platform/win32/settings_hive_win32.h"
 #include "platform/win32/workspace_win32.h"
 #include "tests/fakes/scripted_prompter.h"
@@ -69,9 +69,9 @@ HGLOBAL MakeDrop(const std::vector<std::string>& paths, bool wide = false) {
   std::string list;
   for (const auto& path : paths) {
     std::wstring widePath(path.size(), L'\0');
-    widePath.resize(static_cast<std::size_t>(MultiByteToWideChar(
-        CP_ACP, 0, path.data(), static_cast<int>(path.size()), widePath.data(),
-        static_cast<int>(widePath.size()))));
+    widePath.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), widePath.data(),
+                            static_cast<int>(widePath.size()))));
     wideList += widePath + L'\0';
     list += path + '\0';
   }
@@ -133,9 +133,8 @@ class MainWindow : public ::testing::Test {
   }
   // Runs the program's loop until it ends; a watchdog ends a hung one.
   int RunLoop() {
-    const UINT_PTR watchdog = SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) {
-      PostQuitMessage(99);
-    });
+    const UINT_PTR watchdog =
+        SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
     const int code = RunMessageLoop(*window);
     KillTimer(nullptr, watchdog);
     return code;
@@ -148,7 +147,8 @@ class MainWindow : public ::testing::Test {
     return text;
   }
   UINT MenuState(CommandId command) const {
-    return GetMenuState(window->Menu(), static_cast<UINT>(Win32MainWindow::CommandControlId(command)),
+    return GetMenuState(window->Menu(),
+                        static_cast<UINT>(Win32MainWindow::CommandControlId(command)),
                         MF_BYCOMMAND);
   }
   bool ToolButtonEnabled(CommandId command) const {
@@ -361,9 +361,7 @@ TEST_F(MainWindow, ABigBatchRewritesTheListOnlyNowAndThen) {
    public:
     bool FileExists(const std::string&) override { return true; }
     bool StemExists(const std::string&) override { return false; }
-    MoveResult Move(const std::string&, const std::string&) override {
-    return MoveResult::Moved;
-  }
+    MoveResult Move(const std::string&, const std::string&) override { return MoveResult::Moved; }
   } files;
   ScriptedPrompter prompter;
   Win32MainWindow::TestHooks hooks;
@@ -400,8 +398,8 @@ TEST_F(MainWindow, AboutBoxHidesOnItsSurfacesAndOnDeactivation) {
     const char* component;
     bool hides;
   } rows[] = {
-      {"Panel2", true},      {"Panel1", true},   {"ProgramIcon", true}, {"Label5", true},
-      {"Label8", true},      {"NoticeLabel", true}, {"Label1", false},
+      {"Panel2", true}, {"Panel1", true},      {"ProgramIcon", true}, {"Label5", true},
+      {"Label8", true}, {"NoticeLabel", true}, {"Label1", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.component);
@@ -412,14 +410,14 @@ TEST_F(MainWindow, AboutBoxHidesOnItsSurfacesAndOnDeactivation) {
     EXPECT_EQ(IsWindowVisible(about->Handle()) == 0, row.hides);
   }
   // Turning to the main window hides it too.
-  SendMessageA(Main(), WM_COMMAND, MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::About), 0),
-               0);
+  SendMessageA(Main(), WM_COMMAND,
+               MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::About), 0), 0);
   ASSERT_TRUE(IsWindowVisible(about->Handle()));
   SetActiveWindow(Main());
   EXPECT_FALSE(IsWindowVisible(about->Handle()));
   // It is the same box every time, centred on the screen.
-  SendMessageA(Main(), WM_COMMAND, MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::About), 0),
-               0);
+  SendMessageA(Main(), WM_COMMAND,
+               MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::About), 0), 0);
   RECT r;
   GetWindowRect(about->Handle(), &r);
   EXPECT_EQ(r.right - r.left, 218);
@@ -444,7 +442,8 @@ TEST_F(MainWindow, WidthItemsAreOneGroupWithRadioMarks) {
     return seen;
   };
   EXPECT_EQ(marks(), "( )(o)( )( )( )");
-  SendMessageA(Main(), WM_COMMAND, MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::Width4), 0), 0);
+  SendMessageA(Main(), WM_COMMAND,
+               MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::Width4), 0), 0);
   EXPECT_EQ(marks(), "( )( )( )(o)( )");
   EXPECT_EQ(MenuState(CommandId::Confirm) & MFT_RADIOCHECK, 0u) << "a plain switch keeps its tick";
 }
@@ -457,8 +456,8 @@ TEST_F(MainWindow, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
   SetWindowPos(Main(), nullptr, 0, 0, 40, 40, SWP_NOMOVE | SWP_NOZORDER);
   RECT client;
   GetClientRect(Main(), &client);
-  for (CommandId command : {CommandId::SelectFiles, CommandId::RenameFiles, CommandId::Help,
-                            CommandId::Exit}) {
+  for (CommandId command :
+       {CommandId::SelectFiles, CommandId::RenameFiles, CommandId::Help, CommandId::Exit}) {
     RECT button = {};
     SendMessageA(window->Toolbar(), TB_GETRECT,
                  static_cast<WPARAM>(Win32MainWindow::CommandControlId(command)),
@@ -561,7 +560,7 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
   EXPECT_EQ(Memo1Text(), box.Path("a.jpg") + "\r\n" + box.Path("b.jpg"));
   EXPECT_TRUE(MenuState(CommandId::Undo) & MF_GRAYED);
   EXPECT_EQ(files.moves, (std::vector<std::string>{"a.jpg -> n02.jpg", "b.jpg -> n03.jpg",
-                                             "n03.jpg -> b.jpg", "n02.jpg -> a.jpg"}));
+                                                   "n03.jpg -> b.jpg", "n02.jpg -> a.jpg"}));
   EXPECT_TRUE(prompter.Shown().empty());
 }
 

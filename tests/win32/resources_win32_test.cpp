@@ -67,7 +67,8 @@ TEST(Resources, ProgramIconComesInEverySizeWindowsDraws) {
   const WORD count = reinterpret_cast<const WORD*>(data)[2];
   std::vector<int> sizes;
   for (WORD i = 0; i < count; ++i) {
-    const auto* entry = reinterpret_cast<const IconGroupEntry*>(data + 6 + i * sizeof(IconGroupEntry));
+    const auto* entry =
+        reinterpret_cast<const IconGroupEntry*>(data + 6 + i * sizeof(IconGroupEntry));
     sizes.push_back(entry->width == 0 ? 256 : entry->width);
     EXPECT_EQ(entry->bitCount, 32) << "alpha at size " << sizes.back();
   }

@@ -35,9 +35,10 @@ inline bool SaveBitmap(const RECT& area, const std::string& path) {
   file.bfSize = file.bfOffBits + static_cast<DWORD>(bits.size());
   HANDLE out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
-  const bool saved = out != INVALID_HANDLE_VALUE && WriteFile(out, &file, sizeof(file), &written, nullptr) &&
-                     WriteFile(out, &header, sizeof(header), &written, nullptr) &&
-                     WriteFile(out, bits.data(), static_cast<DWORD>(bits.size()), &written, nullptr);
+  const bool saved =
+      out != INVALID_HANDLE_VALUE && WriteFile(out, &file, sizeof(file), &written, nullptr) &&
+      WriteFile(out, &header, sizeof(header), &written, nullptr) &&
+      WriteFile(out, bits.data(), static_cast<DWORD>(bits.size()), &written, nullptr);
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   DeleteObject(bitmap);
   DeleteDC(memory);

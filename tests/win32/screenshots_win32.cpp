@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "tests/fakes/memory_hive.h"
 #include "platform/win32/about_box_win32.h"
 #include "platform/win32/disk_reader_win32.h"
+#include "platform/win32/file_system_win32.h"
 #include "platform/win32/journal_storage_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/preview_window_win32.h"
 #include "platform/win32/workspace_win32.h"
-#include "platform/win32/file_system_win32.h"
+#include "tests/fakes/memory_hive.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/screen_capture.h"
 
@@ -65,15 +65,18 @@ int Run(const std::string& folder) {
     std::string root;
     std::string Path(const std::string& name) const { return root + "\\" + name; }
     ~Folder() {
-      for (const char* name : {"IMG_0412.JPG", "IMG_0413.JPG", "beach.png", "Notes from the trip.txt",
-                               "Holiday AB.JPG", "Holiday AC.JPG", "Holiday AD.png", "Holiday AE.txt"})
+      for (const char* name :
+           {"IMG_0412.JPG", "IMG_0413.JPG", "beach.png", "Notes from the trip.txt",
+            "Holiday AB.JPG", "Holiday AC.JPG", "Holiday AD.png", "Holiday AE.txt"})
         DeleteFileA(Path(name).c_str());
       RemoveDirectoryA(root.c_str());
       RemoveDirectoryA("C:\\Pictures");
     }
   } box{root};
-  for (const char* name : {"IMG_0412.JPG", "IMG_0413.JPG", "beach.png", "Notes from the trip.txt"}) {
-    HANDLE file = CreateFileA(box.Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  for (const char* name :
+       {"IMG_0412.JPG", "IMG_0413.JPG", "beach.png", "Notes from the trip.txt"}) {
+    HANDLE file =
+        CreateFileA(box.Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     CloseHandle(file);
   }
   Win32FileSystem fileSystem;
@@ -112,11 +115,17 @@ int Run(const std::string& folder) {
       [&] { shot(Grown(WindowArea(main), 4), "win_main_digits"); },
       [&] { openOptionsMenu(); },
       [&] { openNumberMenu(); },
-      [&] { shot(WithMenus(main), "win_menu_digits"); EndMenu(); },
+      [&] {
+        shot(WithMenus(main), "win_menu_digits");
+        EndMenu();
+      },
       [&] { command(CommandId::Letters); },
       [&] { openOptionsMenu(); },
       [&] { openNumberMenu(); },
-      [&] { shot(WithMenus(main), "win_menu_letters"); EndMenu(); },
+      [&] {
+        shot(WithMenus(main), "win_menu_letters");
+        EndMenu();
+      },
       [&] { shot(Grown(WindowArea(main), 4), "win_main_letters"); },
       [&] { command(CommandId::Preview); },
       [&] {

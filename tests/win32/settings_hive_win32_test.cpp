@@ -36,8 +36,8 @@ class RegistryHive : public ::testing::Test {
   }
   static bool SectionExists() {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kTestKey) + "\\Tavorin").c_str(), 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kTestKey) + "\\Tavorin").c_str(), 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
       return false;
     RegCloseKey(key);
     return true;
@@ -78,7 +78,8 @@ TEST_F(RegistryHive, ReadsWhatOthersStoredAsText) {
     std::string expected;
   } rows[] = {
       {"plain text", REG_SZ, std::string("12\0", 3), "12"},
-      {"expandable text stays unexpanded", REG_EXPAND_SZ, std::string("%TEMP%\\x\0", 9), "%TEMP%\\x"},
+      {"expandable text stays unexpanded", REG_EXPAND_SZ, std::string("%TEMP%\\x\0", 9),
+       "%TEMP%\\x"},
       {"text without its NUL", REG_SZ, "0x4", "0x4"},
       {"cut at the first NUL", REG_SZ, std::string("ab\0cd\0", 6), "ab"},
   };

@@ -40,7 +40,9 @@ class Win32Sandbox : public Sandbox {
     WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     CloseHandle(file);
   }
-  void MakeDirectory(const std::string& rel) override { CreateDirectoryA(Path(rel).c_str(), nullptr); }
+  void MakeDirectory(const std::string& rel) override {
+    CreateDirectoryA(Path(rel).c_str(), nullptr);
+  }
   void RemoveFile(const std::string& rel) override { DeleteFileA(Path(rel).c_str()); }
   std::vector<std::string> Files(const std::string& relDirectory) override {
     const std::string dir = relDirectory.empty() ? root_ : Path(relDirectory);
