@@ -30,18 +30,18 @@ std::span<const AboutItem> AboutItems();
 
 // The borderless box that hides as soon as the user clicks it or turns to
 // another window. It is created once and only shown and hidden afterwards.
-class TAboutBox {
+class AboutBox {
  public:
   bool Visible() const { return visible_; }
   void Show() { visible_ = true; }
   // Pressing a mouse button on an item hides the box when the item is one
   // of the box's surfaces; the address boxes and "Freeware" keep it, so
   // their text can be selected.
-  void Panel2MouseDown() { visible_ = false; }
+  void HideOnMouseDown() { visible_ = false; }
   void FormDeactivate() { visible_ = false; }
   // Escape does from the keyboard what a click on the box does.
   void Dismiss() { visible_ = false; }
-  // Routes a press on `component` to Panel2MouseDown where it is wired.
+  // Routes a press on `component` to HideOnMouseDown where it is wired.
   void MouseDownOn(std::string_view component);
 
  private:

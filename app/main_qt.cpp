@@ -1,4 +1,4 @@
-// The Linux program: the application, Form1 and the hidden About box, then
+// The Linux program: the application, MainForm and the hidden About box, then
 // the message loop. Files named on the command line arrive as a drop would.
 
 #include <QApplication>
@@ -112,10 +112,10 @@ int main(int argc, char** argv) {
   // Qt would append that to every window title, and box titles are exact.
   application.setApplicationName(QString::fromLatin1(tavorin::kApplicationTitle));
   application.setOrganizationName(QStringLiteral("Kelvane"));
-  // The application's own help file, a bare name; Form1 has its own beside
+  // The application's own help file, a bare name; MainForm has its own beside
   // the start directory, which is the one help asks for.
   application.setProperty("helpFile", QString::fromLatin1(tavorin::kHelpFileName));
-  application.setFont(tavorin::Form1Font());
+  application.setFont(tavorin::MainFormFont());
   // Lets a Wayland desktop match the window to its menu entry and icon.
   application.setDesktopFileName(QStringLiteral("org.example.tavorin"));
 
@@ -129,19 +129,19 @@ int main(int argc, char** argv) {
   tavorin::PosixFileSystem fileSystem;
   tavorin::QtSettingsHive hive;
 
-  tavorin::QtMainWindow form1(workspace, fileSystem, hive);
+  tavorin::QtMainWindow mainForm(workspace, fileSystem, hive);
   tavorin::PosixDiskReader diskReader;
   tavorin::PosixJournalStorage journal(tavorin::DefaultJournalFolder());
-  form1.Form().SetDiskReader(&diskReader);
-  form1.Form().SetUndoJournal(&journal);
-  application.setWindowIcon(form1.windowIcon());
-  form1.Create();
+  mainForm.Form().SetDiskReader(&diskReader);
+  mainForm.Form().SetUndoJournal(&journal);
+  application.setWindowIcon(mainForm.windowIcon());
+  mainForm.Create();
 
-  tavorin::TAboutBox aboutLogic;
+  tavorin::AboutBox aboutLogic;
   tavorin::QtAboutBox aboutBox(aboutLogic);
-  form1.SetAboutHandler([&aboutBox] { aboutBox.ShowBox(); });
+  mainForm.SetAboutHandler([&aboutBox] { aboutBox.ShowBox(); });
 
-  form1.show();
-  if (!files.empty()) form1.DropFiles(files);
+  mainForm.show();
+  if (!files.empty()) mainForm.DropFiles(files);
   return application.exec();
 }

@@ -28,15 +28,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   tavorin::Win32FileSystem fileSystem;
   tavorin::Win32Workspace workspace;
   tavorin::Win32RegistryHive hive;
-  tavorin::Win32MainWindow form1(instance, application, fileSystem, workspace, hive);
+  tavorin::Win32MainWindow mainForm(instance, application, fileSystem, workspace, hive);
   tavorin::Win32DiskReader diskReader;
   tavorin::Win32JournalStorage journal(tavorin::DefaultJournalFolder());
-  form1.Form().SetDiskReader(&diskReader);
-  form1.Form().SetUndoJournal(&journal);
-  if (!form1.Create()) return 1;
+  mainForm.Form().SetDiskReader(&diskReader);
+  mainForm.Form().SetUndoJournal(&journal);
+  if (!mainForm.Create()) return 1;
   tavorin::Win32AboutBox aboutBox(instance);
-  if (aboutBox.Create(form1.Handle())) form1.SetAboutBox(&aboutBox);
-  form1.Show(showCommand);
-  form1.DropPaths(files);
-  return tavorin::RunMessageLoop(form1);
+  if (aboutBox.Create(mainForm.Handle())) mainForm.SetAboutBox(&aboutBox);
+  mainForm.Show(showCommand);
+  mainForm.DropPaths(files);
+  return tavorin::RunMessageLoop(mainForm);
 }

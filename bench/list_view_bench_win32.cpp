@@ -1,7 +1,7 @@
 // What showing the file list costs the Windows program, measured under Wine
 // against the same work without a window, in one run:
 //   - a batch over 100,000 files with the main window showing the list,
-//     against the same batch through a TForm1 that has no window at all;
+//     against the same batch through a MainForm that has no window at all;
 //   - dropping 100,000 files on the window, against dropping 10,000.
 // Run: cmake/wine_test_runner.sh build/win64/bench/list_view_bench_win32.exe
 //
@@ -37,7 +37,7 @@ class EverythingFits : public FileSystem {
   MoveResult Move(const std::string&, const std::string&) override { return MoveResult::Moved; }
 };
 
-// The headless baseline: TForm1 with a view that shows nothing and says Yes.
+// The headless baseline: MainForm with a view that shows nothing and says Yes.
 class NoWindow : public FormView {
  public:
   Button Ask(const MessageArgs& args) override { return args.defaultButton; }
@@ -106,9 +106,9 @@ int Run() {
   Win32Workspace workspace;
   testing::MemoryHive hive;
   NoWindow noWindow;
-  TForm1 headless(noWindow, workspace, files, hive, '\\');
+  MainForm headless(noWindow, workspace, files, hive, '\\');
   headless.FormCreate();
-  headless.Edit1Change("trip");
+  headless.NameBoxChange("trip");
 
   SayYes yes;
   Win32MainWindow window(GetModuleHandleA(nullptr), ApplicationInfo{}, files, workspace, hive);
@@ -122,7 +122,7 @@ int Run() {
   window.Show(SW_SHOWNOACTIVATE);
   SetWindowPos(window.Handle(), nullptr, -3000, -3000, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowTextA(window.Edit1(), "trip");
+  SetWindowTextA(window.nameBox(), "trip");
   Settle();
   HWND main = window.Handle();
   auto drop = [&](const std::vector<std::string>& paths) {
@@ -142,15 +142,16 @@ int Run() {
     Settle();
     load100k = std::min(load100k, Seconds([&] { drop(large); }));
     Settle();
-    const long paints = window.Memo1().PaintCount();
+    const long paints = window.fileList().PaintCount();
     const int refreshes = window.FileListRefreshes();
     windowBatch =
         std::min(windowBatch, Seconds([&] { SendMessageA(main, WM_COMMAND, rename, 0); }));
-    batchPaints = window.Memo1().PaintCount() - paints;
+    batchPaints = window.fileList().PaintCount() - paints;
     batchRefreshes = window.FileListRefreshes() - refreshes;
     Settle();
   }
-  for (const std::string& last : {headless.Memo1.Entries().back(), window.Memo1().Line(99999)}) {
+  for (const std::string& last :
+       {headless.fileList.Entries().back(), window.fileList().Line(99999)}) {
     if (last.rfind("C:\\Pictures\\Holiday 2024\\trip", 0) != 0) {
       std::fprintf(stderr, "a batch did not run: %s\n", last.c_str());
       return 1;

@@ -74,10 +74,10 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Form1 on the headless screen, created and shown, sorting new selections
+// The main window on the headless screen, created and shown, sorting new selections
 // and renaming at width 5 without asking.
-struct Form1 {
-  Form1() : window(workspace, fileSystem, hive) {
+struct ShownWindow {
+  ShownWindow() : window(workspace, fileSystem, hive) {
     window.SetQuitHandler([] {});
     window.SetPrompter(&prompter);
     window.Create();
@@ -141,10 +141,10 @@ Timing InChildWithApplication(const std::function<Timing()>& work) {
 
 Timing Load(const std::vector<std::string>& paths, std::size_t count) {
   return InChildWithApplication([&] {
-    Form1 form;
+    ShownWindow form;
     const QByteArray uriList = UriList(paths, count);
     const double seconds = form.Drop(uriList);
-    if (form.window.Form().Memo1.Count() != count) std::_Exit(5);
+    if (form.window.Form().fileList.Count() != count) std::_Exit(5);
     return Timing{seconds, 0};
   });
 }
@@ -154,16 +154,16 @@ Timing Load(const std::vector<std::string>& paths, std::size_t count) {
 Timing Windowed(const std::vector<std::string>& paths, const char* commonName,
                 bool screenReader = false) {
   return InChildWithApplication([&] {
-    Form1 form;
+    ShownWindow form;
     QAccessible::setActive(screenReader);
-    form.window.Edit1()->setText(QString::fromLatin1(commonName));
+    form.window.nameBox()->setText(QString::fromLatin1(commonName));
     form.Drop(UriList(paths, paths.size()));
-    if (form.window.Form().Memo1.Count() != paths.size()) std::_Exit(5);
+    if (form.window.Form().fileList.Count() != paths.size()) std::_Exit(5);
     QApplication::processEvents();
-    const long paintsBefore = form.window.Memo1()->PaintCount();
+    const long paintsBefore = form.window.fileList()->PaintCount();
     const double seconds =
         Seconds([&] { form.window.ToolButton(CommandId::RenameFiles)->click(); });
-    return Timing{seconds, form.window.Memo1()->PaintCount() - paintsBefore};
+    return Timing{seconds, form.window.fileList()->PaintCount() - paintsBefore};
   });
 }
 

@@ -8,90 +8,90 @@ namespace {
 
 // The tables read as rows, one command to a row.
 // clang-format off
-constexpr ToolButtonSpec kToolbar[] = {
+constexpr ToolButtonRow kToolbar[] = {
     {"SelectFiles", "Select Files", "Select some Files to rename", 0, CommandId::SelectFiles},
-    {"ToolButton1", "", "", -1, CommandId::None},
+    {"toolSeparator1", "", "", -1, CommandId::None},
     {"RenameFiles", "Tavorin", "Rename All Selected Files", 1, CommandId::RenameFiles},
-    {"ToolButton4", "", "", -1, CommandId::None},
+    {"toolSeparator4", "", "", -1, CommandId::None},
     {"HelpButton", "Help", "Help", 3, CommandId::Help},
-    {"ToolButton2", "", "", -1, CommandId::None},
-    {"Exit2", "Exit", "Exit", 2, CommandId::Exit},
-    {"ToolButton3", "", "", -1, CommandId::None},
+    {"toolSeparator2", "", "", -1, CommandId::None},
+    {"exitButton", "Exit", "Exit", 2, CommandId::Exit},
+    {"toolSeparator3", "", "", -1, CommandId::None},
 };
 
 using K = MenuItemKind;
-using F = TForm1;
+using F = MainForm;
 
-constexpr MenuItemSpec Separator(std::string_view component) {
+constexpr MenuItemRow Separator(std::string_view component) {
   return {.component = component, .caption = "-", .command = CommandId::None, .kind = K::Separator};
 }
 
-constexpr MenuItemSpec kFileMenu[] = {
-    {.component = "SelectFiles1", .caption = "&Select Files...", .command = CommandId::SelectFiles,
+constexpr MenuItemRow kFileMenu[] = {
+    {.component = "selectFilesItem", .caption = "&Select Files...", .command = CommandId::SelectFiles,
      .click = &F::SelectFilesClick},
-    {.component = "RenameFiles1", .caption = "&Tavorin...", .command = CommandId::RenameFiles,
+    {.component = "renameFilesItem", .caption = "&Tavorin...", .command = CommandId::RenameFiles,
      .click = &F::RenameFilesClick},
-    {.component = "Preview1", .caption = "&Preview...", .command = CommandId::Preview,
-     .click = &F::Preview1Click},
-    {.component = "UndoLastRename1", .caption = "&Undo Last Rename", .command = CommandId::Undo,
-     .shortcut = "Ctrl+Z", .click = &F::UndoLastRename1Click},
-    Separator("N1"),
-    {.component = "Exit1", .caption = "E&xit", .command = CommandId::Exit, .click = &F::Exit2Click},
+    {.component = "previewItem", .caption = "&Preview...", .command = CommandId::Preview,
+     .click = &F::PreviewClick},
+    {.component = "undoLastRenameItem", .caption = "&Undo Last Rename", .command = CommandId::Undo,
+     .shortcut = "Ctrl+Z", .click = &F::UndoLastRenameClick},
+    Separator("fileSeparator"),
+    {.component = "exitItem", .caption = "E&xit", .command = CommandId::Exit, .click = &F::ExitClick},
 };
 
-constexpr MenuItemSpec WidthItem(std::string_view component, std::string_view digits,
+constexpr MenuItemRow WidthItem(std::string_view component, std::string_view digits,
                                  std::string_view letters, CommandId command,
-                                 void (TForm1::*click)(), MenuItemState TForm1::*item) {
+                                 void (MainForm::*click)(), MenuItemState MainForm::*item) {
   return {.component = component, .caption = digits, .command = command, .checkable = true,
           .click = click, .item = item, .letterCaption = letters, .radio = true};
 }
 
-constexpr MenuItemSpec Switch(std::string_view component, std::string_view caption,
-                              CommandId command, void (TForm1::*click)(),
-                              MenuItemState TForm1::*item) {
+constexpr MenuItemRow Switch(std::string_view component, std::string_view caption,
+                              CommandId command, void (MainForm::*click)(),
+                              MenuItemState MainForm::*item) {
   return {.component = component, .caption = caption, .command = command, .checkable = true,
           .click = click, .item = item};
 }
 
 // "AAAB2" is how the four-letter item has always read; stored habits and
 // screenshots in the help rely on these captions.
-constexpr MenuItemSpec kOptionsMenu[] = {
-    {.component = "NameFilesAs1", .caption = "&Number Files As", .command = CommandId::None,
+constexpr MenuItemRow kOptionsMenu[] = {
+    {.component = "numberFilesAsMenu", .caption = "&Number Files As", .command = CommandId::None,
      .kind = K::SubmenuBegin},
-    WidthItem("N1231", "1,2,3...", "A,B,C...", CommandId::Width1, &F::N1231Click, &F::N1231),
-    WidthItem("N0102031", "01,02,03...", "AA,AB,AC...", CommandId::Width2, &F::N0102031Click,
-              &F::N0102031),
-    WidthItem("N0010021", "001,002...", "AAA,AAB...", CommandId::Width3, &F::N0010021Click,
-              &F::N0010021),
-    WidthItem("N000100021", "0001,0002...", "AAAA,AAAB2...", CommandId::Width4,
-              &F::N000100021Click, &F::N000100021),
-    WidthItem("N000011", "00001,00002...", "AAAAA,AAAAB...", CommandId::Width5, &F::N000011Click,
-              &F::N000011),
+    WidthItem("width1Item", "1,2,3...", "A,B,C...", CommandId::Width1, &F::Width1Click, &F::width1Item),
+    WidthItem("width2Item", "01,02,03...", "AA,AB,AC...", CommandId::Width2, &F::Width2Click,
+              &F::width2Item),
+    WidthItem("width3Item", "001,002...", "AAA,AAB...", CommandId::Width3, &F::Width3Click,
+              &F::width3Item),
+    WidthItem("width4Item", "0001,0002...", "AAAA,AAAB2...", CommandId::Width4,
+              &F::Width4Click, &F::width4Item),
+    WidthItem("width5Item", "00001,00002...", "AAAAA,AAAAB...", CommandId::Width5, &F::Width5Click,
+              &F::width5Item),
     {.component = "", .caption = "", .command = CommandId::None, .kind = K::SubmenuEnd},
-    {.component = "Startrenamingwith1", .caption = "Start renaming &From Number...",
-     .command = CommandId::StartNumber, .click = &F::Startrenamingwith1Click,
-     .item = &F::Startrenamingwith1, .letterCaption = "Start renaming &From Letter..."},
-    Switch("uselettersinsteadofnumbers1", "Use &Letters instead of numbers", CommandId::Letters,
-           &F::uselettersinsteadofnumbers1Click, &F::uselettersinsteadofnumbers1),
-    Separator("N3"),
-    Switch("sortbyname1", "&Sort by name all new inserted files", CommandId::SortByName,
-           &F::sortbyname1Click, &F::sortbyname1),
-    Switch("MakeLowercaseallnewInsertedFiles1", "&Lowercase extension in all new renamed files",
-           CommandId::Lowercase, &F::MakeLowercaseallnewInsertedFiles1Click,
-           &F::MakeLowercaseallnewInsertedFiles1),
-    Switch("Askfor1", "Ask for &confirmation on rename", CommandId::Confirm, &F::Askfor1Click,
-           &F::Askfor1),
+    {.component = "startNumberItem", .caption = "Start renaming &From Number...",
+     .command = CommandId::StartNumber, .click = &F::StartNumberClick,
+     .item = &F::startNumberItem, .letterCaption = "Start renaming &From Letter..."},
+    Switch("useLettersItem", "Use &Letters instead of numbers", CommandId::Letters,
+           &F::UseLettersClick, &F::useLettersItem),
+    Separator("optionsSeparator"),
+    Switch("sortByNameItem", "&Sort by name all new inserted files", CommandId::SortByName,
+           &F::SortByNameClick, &F::sortByNameItem),
+    Switch("lowercaseExtensionItem", "&Lowercase extension in all new renamed files",
+           CommandId::Lowercase, &F::LowercaseExtensionClick,
+           &F::lowercaseExtensionItem),
+    Switch("confirmBeforeRenameItem", "Ask for &confirmation on rename", CommandId::Confirm, &F::ConfirmBeforeRenameClick,
+           &F::confirmBeforeRenameItem),
 };
 
-constexpr MenuItemSpec kHelpMenu[] = {
-    {.component = "Contents1", .caption = "&Contents", .command = CommandId::Help,
-     .shortcut = "F1", .click = &F::Contents1Click},
-    Separator("N2"),
-    {.component = "about1", .caption = "&About...", .command = CommandId::About,
-     .click = &F::about1Click},
+constexpr MenuItemRow kHelpMenu[] = {
+    {.component = "helpContentsItem", .caption = "&Contents", .command = CommandId::Help,
+     .shortcut = "F1", .click = &F::HelpContentsClick},
+    Separator("helpSeparator"),
+    {.component = "aboutItem", .caption = "&About...", .command = CommandId::About,
+     .click = &F::AboutClick},
 };
 
-constexpr MenuSpec kMenus[] = {
+constexpr MenuLayout kMenus[] = {
     {"&File", kFileMenu},
     {"&Options", kOptionsMenu},
     {"&Help", kHelpMenu},
@@ -101,13 +101,13 @@ constexpr MenuSpec kMenus[] = {
 
 }  // namespace
 
-std::span<const ToolButtonSpec> ToolbarButtons() { return kToolbar; }
-std::span<const MenuSpec> MainMenu() { return kMenus; }
+std::span<const ToolButtonRow> ToolbarButtons() { return kToolbar; }
+std::span<const MenuLayout> MainMenu() { return kMenus; }
 
-const MenuItemSpec* FindCommand(CommandId command) {
+const MenuItemRow* FindCommand(CommandId command) {
   if (command == CommandId::None) return nullptr;
-  for (const MenuSpec& menu : kMenus)
-    for (const MenuItemSpec& entry : menu.items)
+  for (const MenuLayout& menu : kMenus)
+    for (const MenuItemRow& entry : menu.items)
       if (entry.kind == K::Command && entry.command == command) return &entry;
   return nullptr;
 }

@@ -6,7 +6,7 @@
 
 namespace tavorin {
 
-class TForm1;
+class MainForm;
 
 enum class CommandId {
   None,
@@ -43,7 +43,7 @@ struct MenuItemState {
   bool enabled = true;
 };
 
-struct ToolButtonSpec {
+struct ToolButtonRow {
   std::string_view component;
   std::string_view caption;  // empty for a separator
   std::string_view hint;
@@ -55,33 +55,33 @@ enum class MenuItemKind { Command, Separator, SubmenuBegin, SubmenuEnd };
 
 // One row of the main menu. A command's row is also where its handler and
 // its item state are found, so a new command is one row here.
-struct MenuItemSpec {
+struct MenuItemRow {
   std::string_view component;
   std::string_view caption;  // with its "&" mnemonic; digits-mode caption
   CommandId command;
   MenuItemKind kind = MenuItemKind::Command;
   bool checkable = false;
   std::string_view shortcut = {};  // e.g. "F1"
-  void (TForm1::*click)() = nullptr;
-  // The item's state in TForm1, for items with a check mark or a caption
+  void (MainForm::*click)() = nullptr;
+  // The item's state in MainForm, for items with a check mark or a caption
   // that changes.
-  MenuItemState TForm1::*item = nullptr;
+  MenuItemState MainForm::*item = nullptr;
   // The caption in letters mode, for the items that change with it.
   std::string_view letterCaption = {};
   // One of a group of which exactly one is checked: drawn with a radio mark.
   bool radio = false;
 };
 
-struct MenuSpec {
+struct MenuLayout {
   std::string_view caption;
-  std::span<const MenuItemSpec> items;
+  std::span<const MenuItemRow> items;
 };
 
 // Left to right, separators included.
-std::span<const ToolButtonSpec> ToolbarButtons();
+std::span<const ToolButtonRow> ToolbarButtons();
 // The main menu: File, Options, Help.
-std::span<const MenuSpec> MainMenu();
+std::span<const MenuLayout> MainMenu();
 // The menu row of a command, or nullptr for None and unknown values.
-const MenuItemSpec* FindCommand(CommandId command);
+const MenuItemRow* FindCommand(CommandId command);
 
 }  // namespace tavorin

@@ -32,8 +32,8 @@ struct OpenResult {
   std::vector<std::string> paths;  // full paths, in the dialog's order
 };
 
-// Everything TForm1 needs from a toolkit. A view owns the real widgets and
-// mirrors TForm1's state whenever it is told that state changed.
+// Everything MainForm needs from a toolkit. A view owns the real widgets and
+// mirrors MainForm's state whenever it is told that state changed.
 class FormView : public Prompter {
  public:
   // Captions, check marks or enabled commands changed: re-read them.
@@ -55,7 +55,7 @@ class FormView : public Prompter {
   virtual void Quit() = 0;
 };
 
-// The process state TForm1 reads and changes besides its widgets.
+// The process state MainForm reads and changes besides its widgets.
 class Workspace {
  public:
   virtual ~Workspace() = default;

@@ -100,7 +100,9 @@ void StagingList::AddAll(std::vector<std::string> items) {
   std::inplace_merge(items_.begin(), items_.begin() + oldSize, items_.end(), less);
 }
 
-int Edit1WidthFor(int panel1Width, int edit1Left) { return panel1Width - edit1Left - 4; }
+int NameBoxWidthFor(int namePanelWidth, int nameBoxLeft) {
+  return namePanelWidth - nameBoxLeft - 4;
+}
 
 std::string StartDirectoryFrom(const std::string& workingDirectory, char separator) {
   // A drive root ("C:\") or "/" already ends with its separator.
@@ -108,22 +110,22 @@ std::string StartDirectoryFrom(const std::string& workingDirectory, char separat
   return workingDirectory + separator;
 }
 
-TForm1::TForm1(FormView& view, Workspace& workspace, FileSystem& fileSystem, SettingsHive& hive,
-               char separator)
+MainForm::MainForm(FormView& view, Workspace& workspace, FileSystem& fileSystem, SettingsHive& hive,
+                   char separator)
     : view_(view),
       workspace_(workspace),
       fileSystem_(fileSystem),
       hive_(hive),
       separator_(separator) {
-  for (const MenuSpec& menu : MainMenu())
-    for (const MenuItemSpec& entry : menu.items)
+  for (const MenuLayout& menu : MainMenu())
+    for (const MenuItemRow& entry : menu.items)
       if (MenuItemState* item = MutableItem(entry.command))
         item->caption = std::string(entry.caption);
-  Askfor1.checked = true;
-  Memo1.SetObserver([this](const FileListChange& change) { view_.FileListChanged(change); });
+  confirmBeforeRenameItem.checked = true;
+  fileList.SetObserver([this](const FileListChange& change) { view_.FileListChanged(change); });
 }
 
-void TForm1::FormCreate() {
+void MainForm::FormCreate() {
   startDirectory = StartDirectoryFrom(workspace_.CurrentDirectory(), separator_);
   helpFile = startDirectory + kHelpFileName;
   LoadSettings();
@@ -132,32 +134,32 @@ void TForm1::FormCreate() {
   Changed();
 }
 
-void TForm1::FormResize(int panel1Width, int edit1Left) {
-  Edit1Width = Edit1WidthFor(panel1Width, edit1Left);
+void MainForm::FormResize(int namePanelWidth, int nameBoxLeft) {
+  nameBoxWidth = NameBoxWidthFor(namePanelWidth, nameBoxLeft);
 }
 
-bool TForm1::FormCloseQuery() {
+bool MainForm::FormCloseQuery() {
   SaveSettings();
   // Even when saving failed: the error has been shown, and a window that
   // refuses to close traps the user.
   return true;
 }
 
-void TForm1::Edit1Change(const std::string& text) {
-  Edit1Text = text;
+void MainForm::NameBoxChange(const std::string& text) {
+  nameBoxText = text;
   commonName = text;
 }
 
-void TForm1::Edit1KeyPress(char key) {
+void MainForm::NameBoxKeyPress(char key) {
   if (key == '\r') RenameFilesClick();
 }
 
-void TForm1::Exit2Click() {
+void MainForm::ExitClick() {
   view_.Quit();
   SaveSettings();
 }
 
-void TForm1::SelectFilesClick() {
+void MainForm::SelectFilesClick() {
   OpenArgs args;
   args.filter = "*.*";
   args.defaultExt = "*.*";
@@ -174,36 +176,36 @@ void TForm1::SelectFilesClick() {
     return;
   }
   if (result.status != OpenResult::Status::Chosen) return;
-  ListBox1.Clear();
-  ListBox1.AddAll(result.paths);
+  stagingList.Clear();
+  stagingList.AddAll(result.paths);
   FillFromStaging();
 }
 
-void TForm1::WMDropFiles(const std::vector<std::string>& paths) {
+void MainForm::WMDropFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  ListBox1.Clear();
-  ListBox1.AddAll(paths);
+  stagingList.Clear();
+  stagingList.AddAll(paths);
   FillFromStaging();
 }
 
-void TForm1::FillFromStaging() {
-  Memo1.Assign(ListBox1.Items());
-  RenameFilesEnabled = !Memo1.Empty();
+void MainForm::FillFromStaging() {
+  fileList.Assign(stagingList.Items());
+  RenameFilesEnabled = !fileList.Empty();
   Changed();
 }
 
-void TForm1::RenameFilesClick() {
-  if (Askfor1.checked && !ConfirmRename(view_)) return;
+void MainForm::RenameFilesClick() {
+  if (confirmBeforeRenameItem.checked && !ConfirmRename(view_)) return;
   RenameAll();
 }
 
-void TForm1::RenameAll() {
+void MainForm::RenameAll() {
   if (journal_ == nullptr) {
-    tavorin::RenameAll(Memo1, fileSystem_, view_, commonName, startNumber, Options());
+    tavorin::RenameAll(fileList, fileSystem_, view_, commonName, startNumber, Options());
     return;
   }
   JournalingFileSystem journaled(fileSystem_, *journal_);
-  tavorin::RenameAll(Memo1, journaled, view_, commonName, startNumber, Options());
+  tavorin::RenameAll(fileList, journaled, view_, commonName, startNumber, Options());
   UndoEnabled = journaled.Undoable();
   Changed();
   // After the batch, so that its boxes come as they always have; once per
@@ -222,27 +224,27 @@ void TForm1::RenameAll() {
   }
 }
 
-void TForm1::SetUndoJournal(JournalStorage* journal) {
+void MainForm::SetUndoJournal(JournalStorage* journal) {
   journal_ = journal;
   UndoEnabled = journal_ != nullptr && HasUndoableBatch(*journal_);
   Changed();
 }
 
-void TForm1::Preview1Click() {
-  if (diskReader_ == nullptr || Memo1.Empty()) return;
-  const Preview preview =
-      PreviewRename(Memo1.Entries(), fileSystem_, *diskReader_, commonName, startNumber, Options());
+void MainForm::PreviewClick() {
+  if (diskReader_ == nullptr || fileList.Empty()) return;
+  const Preview preview = PreviewRename(fileList.Entries(), fileSystem_, *diskReader_, commonName,
+                                        startNumber, Options());
   view_.ShowPreview(preview);
 }
 
-void TForm1::UndoLastRename1Click() {
+void MainForm::UndoLastRenameClick() {
   if (journal_ == nullptr || !UndoEnabled) return;
   const UndoReport report = UndoLastBatch(fileSystem_, *journal_);
   UndoEnabled = false;
   // The list shows the files where they are now.
-  for (std::size_t i = 0; i < Memo1.Count(); ++i) {
-    const auto it = report.restored.find(Memo1.At(i));
-    if (it != report.restored.end()) Memo1.Replace(i, it->second);
+  for (std::size_t i = 0; i < fileList.Count(); ++i) {
+    const auto it = report.restored.find(fileList.At(i));
+    if (it != report.restored.end()) fileList.Replace(i, it->second);
   }
   Changed();
   if (report.problems.empty()) return;
@@ -255,27 +257,27 @@ void TForm1::UndoLastRename1Click() {
   view_.Ask(box);
 }
 
-void TForm1::Contents1Click() {
+void MainForm::HelpContentsClick() {
   view_.ShowHelp(helpFile.empty() ? std::string(kHelpFileName) : helpFile, kHelpContext);
 }
 
-void TForm1::about1Click() { view_.ShowAbout(); }
+void MainForm::AboutClick() { view_.ShowAbout(); }
 
-void TForm1::CheckWidth(int width) {
+void MainForm::CheckWidth(int width) {
   for (int w = 1; w <= kWidthCount; ++w) WidthItem(w).checked = w == width;
   Changed();
 }
 
-void TForm1::N1231Click() { CheckWidth(1); }
-void TForm1::N0102031Click() { CheckWidth(2); }
-void TForm1::N0010021Click() { CheckWidth(3); }
-void TForm1::N000100021Click() { CheckWidth(4); }
-void TForm1::N000011Click() { CheckWidth(5); }
+void MainForm::Width1Click() { CheckWidth(1); }
+void MainForm::Width2Click() { CheckWidth(2); }
+void MainForm::Width3Click() { CheckWidth(3); }
+void MainForm::Width4Click() { CheckWidth(4); }
+void MainForm::Width5Click() { CheckWidth(5); }
 
-void TForm1::Startrenamingwith1Click() {
+void MainForm::StartNumberClick() {
   InputArgs args;
   args.caption = "Number from";
-  const bool letters = uselettersinsteadofnumbers1.checked;
+  const bool letters = useLettersItem.checked;
   if (letters) {
     args.prompt = "Starting number (in letters form A ,BA etc.)";
     args.text = NumberToLetters(startNumber);
@@ -288,56 +290,56 @@ void TForm1::Startrenamingwith1Click() {
   startNumber = letters ? LettersToNumber(*typed) : LenientStrToInt(*typed, 1);
 }
 
-void TForm1::uselettersinsteadofnumbers1Click() {
-  uselettersinsteadofnumbers1.checked = !uselettersinsteadofnumbers1.checked;
+void MainForm::UseLettersClick() {
+  useLettersItem.checked = !useLettersItem.checked;
   ChangeSubMenuForNumbering();
 }
 
-void TForm1::sortbyname1Click() {
-  sortbyname1.checked = !sortbyname1.checked;
-  ListBox1.SetSorted(sortbyname1.checked);
+void MainForm::SortByNameClick() {
+  sortByNameItem.checked = !sortByNameItem.checked;
+  stagingList.SetSorted(sortByNameItem.checked);
   Changed();
 }
 
-void TForm1::MakeLowercaseallnewInsertedFiles1Click() {
-  MakeLowercaseallnewInsertedFiles1.checked = !MakeLowercaseallnewInsertedFiles1.checked;
+void MainForm::LowercaseExtensionClick() {
+  lowercaseExtensionItem.checked = !lowercaseExtensionItem.checked;
   Changed();
 }
 
-void TForm1::Askfor1Click() {
-  Askfor1.checked = !Askfor1.checked;
+void MainForm::ConfirmBeforeRenameClick() {
+  confirmBeforeRenameItem.checked = !confirmBeforeRenameItem.checked;
   Changed();
 }
 
-void TForm1::ChangeSubMenuForNumbering() {
-  const bool letters = uselettersinsteadofnumbers1.checked;
-  for (const MenuSpec& menu : MainMenu())
-    for (const MenuItemSpec& entry : menu.items)
+void MainForm::ChangeSubMenuForNumbering() {
+  const bool letters = useLettersItem.checked;
+  for (const MenuLayout& menu : MainMenu())
+    for (const MenuItemRow& entry : menu.items)
       if (!entry.letterCaption.empty())
         (this->*entry.item).caption = letters ? entry.letterCaption : entry.caption;
   Changed();
 }
 
-void TForm1::LoadSettings() {
+void MainForm::LoadSettings() {
   const LoadedOptions loaded = ReadOptions(hive_);
   for (const std::string& error : loaded.errors) view_.ShowError(error);
   const StoredOptions& o = loaded.options;
   // A folder that is gone (or the empty text of a first run) leaves the
   // working directory where it is.
   if (!o.lastDir.empty()) workspace_.SetCurrentDirectory(o.lastDir);
-  sortbyname1.checked = o.sortByName;
-  ListBox1.SetSorted(o.sortByName);
+  sortByNameItem.checked = o.sortByName;
+  stagingList.SetSorted(o.sortByName);
   WidthItem(o.width).checked = true;
-  MakeLowercaseallnewInsertedFiles1.checked = o.lowercase;
-  Askfor1.checked = o.confirmation;
-  uselettersinsteadofnumbers1.checked = o.letters;
+  lowercaseExtensionItem.checked = o.lowercase;
+  confirmBeforeRenameItem.checked = o.confirmation;
+  useLettersItem.checked = o.letters;
   ChangeSubMenuForNumbering();
 }
 
-void TForm1::SaveSettings() {
+void MainForm::SaveSettings() {
   StoredOptions o;
   o.lastDir = workspace_.CurrentDirectory();
-  o.sortByName = sortbyname1.checked;
+  o.sortByName = sortByNameItem.checked;
   // Narrowest first, as the stored value has always been chosen.
   o.width = 1;
   for (int width = 1; width <= kWidthCount; ++width) {
@@ -346,9 +348,9 @@ void TForm1::SaveSettings() {
       break;
     }
   }
-  o.lowercase = MakeLowercaseallnewInsertedFiles1.checked;
-  o.letters = uselettersinsteadofnumbers1.checked;
-  o.confirmation = Askfor1.checked;
+  o.lowercase = lowercaseExtensionItem.checked;
+  o.letters = useLettersItem.checked;
+  o.confirmation = confirmBeforeRenameItem.checked;
   try {
     WriteOptions(hive_, o);
   } catch (const SettingsError& e) {
@@ -356,32 +358,32 @@ void TForm1::SaveSettings() {
   }
 }
 
-int TForm1::NumberWidth() const {
+int MainForm::NumberWidth() const {
   // Widest first, as the formatter has always looked.
   for (int width = kWidthCount; width > 1; --width)
     if (Item(WidthCommand(width))->checked) return width;
   return 1;
 }
 
-RenameOptions TForm1::Options() const {
+RenameOptions MainForm::Options() const {
   RenameOptions options;
   options.width = NumberWidth();
-  options.letters = uselettersinsteadofnumbers1.checked;
-  options.lowercaseExtension = MakeLowercaseallnewInsertedFiles1.checked;
+  options.letters = useLettersItem.checked;
+  options.lowercaseExtension = lowercaseExtensionItem.checked;
   options.separator = separator_;
   return options;
 }
 
-MenuItemState* TForm1::MutableItem(CommandId command) {
-  const MenuItemSpec* entry = FindCommand(command);
+MenuItemState* MainForm::MutableItem(CommandId command) {
+  const MenuItemRow* entry = FindCommand(command);
   return entry != nullptr && entry->item != nullptr ? &(this->*entry->item) : nullptr;
 }
 
-const MenuItemState* TForm1::Item(CommandId command) const {
-  return const_cast<TForm1*>(this)->MutableItem(command);
+const MenuItemState* MainForm::Item(CommandId command) const {
+  return const_cast<MainForm*>(this)->MutableItem(command);
 }
 
-bool TForm1::Enabled(CommandId command) const {
+bool MainForm::Enabled(CommandId command) const {
   if (command == CommandId::RenameFiles) return RenameFilesEnabled;
   if (command == CommandId::Preview) return RenameFilesEnabled && diskReader_ != nullptr;
   if (command == CommandId::Undo) return UndoEnabled;
@@ -389,8 +391,8 @@ bool TForm1::Enabled(CommandId command) const {
   return item == nullptr || item->enabled;
 }
 
-void TForm1::Execute(CommandId command) {
-  const MenuItemSpec* entry = FindCommand(command);
+void MainForm::Execute(CommandId command) {
+  const MenuItemRow* entry = FindCommand(command);
   if (entry == nullptr || entry->click == nullptr || !Enabled(command)) return;
   (this->*entry->click)();
 }

@@ -57,23 +57,23 @@ class StagingList {
 // The main window's logic, free of any toolkit: the state of its
 // components and one handler per event. A FormView mirrors the state on
 // screen and supplies the dialogs.
-class TForm1 {
+class MainForm {
  public:
-  TForm1(FormView& view, Workspace& workspace, FileSystem& fileSystem, SettingsHive& hive,
-         char separator = kNativeSeparator);
-  TForm1(const TForm1&) = delete;
-  TForm1& operator=(const TForm1&) = delete;
+  MainForm(FormView& view, Workspace& workspace, FileSystem& fileSystem, SettingsHive& hive,
+           char separator = kNativeSeparator);
+  MainForm(const MainForm&) = delete;
+  MainForm& operator=(const MainForm&) = delete;
 
   // Components whose state the view shows.
-  FileList Memo1;
-  StagingList ListBox1;
-  std::string Edit1Text;
-  int Edit1Width = 177;
-  MenuItemState N1231, N0102031, N0010021, N000100021, N000011;
-  MenuItemState Startrenamingwith1, uselettersinsteadofnumbers1, sortbyname1,
-      MakeLowercaseallnewInsertedFiles1, Askfor1;
-  bool RenameFilesEnabled = false;  // the toolbar button and RenameFiles1
-  bool UndoEnabled = false;         // UndoLastRename1: the last batch moved a file
+  FileList fileList;
+  StagingList stagingList;
+  std::string nameBoxText;
+  int nameBoxWidth = 177;
+  MenuItemState width1Item, width2Item, width3Item, width4Item, width5Item;
+  MenuItemState startNumberItem, useLettersItem, sortByNameItem, lowercaseExtensionItem,
+      confirmBeforeRenameItem;
+  bool RenameFilesEnabled = false;  // the toolbar button and renameFilesItem
+  bool UndoEnabled = false;         // undoLastRenameItem: the last batch moved a file
 
   // Program-wide values of one run.
   std::string commonName;
@@ -84,22 +84,22 @@ class TForm1 {
 
   // Window events.
   void FormCreate();
-  void FormResize(int panel1Width, int edit1Left = 104);
+  void FormResize(int namePanelWidth, int nameBoxLeft = 104);
   // Returns whether the window may close; it always may.
   bool FormCloseQuery();
-  void Edit1Change(const std::string& text);
-  void Edit1KeyPress(char key);
-  void Exit2Click();
+  void NameBoxChange(const std::string& text);
+  void NameBoxKeyPress(char key);
+  void ExitClick();
 
   // Commands.
   void SelectFilesClick();
   void WMDropFiles(const std::vector<std::string>& paths);
   void RenameFilesClick();
   void RenameAll();
-  void Contents1Click();
-  void about1Click();
-  void Preview1Click();
-  void UndoLastRename1Click();
+  void HelpContentsClick();
+  void AboutClick();
+  void PreviewClick();
+  void UndoLastRenameClick();
 
   // Where the preview reads folders and the undo journal lives. Without
   // them Preview and Undo stay unavailable. Setting the journal looks for a
@@ -108,16 +108,16 @@ class TForm1 {
   void SetUndoJournal(JournalStorage* journal);
 
   // Options menu.
-  void N1231Click();
-  void N0102031Click();
-  void N0010021Click();
-  void N000100021Click();
-  void N000011Click();
-  void Startrenamingwith1Click();
-  void uselettersinsteadofnumbers1Click();
-  void sortbyname1Click();
-  void MakeLowercaseallnewInsertedFiles1Click();
-  void Askfor1Click();
+  void Width1Click();
+  void Width2Click();
+  void Width3Click();
+  void Width4Click();
+  void Width5Click();
+  void StartNumberClick();
+  void UseLettersClick();
+  void SortByNameClick();
+  void LowercaseExtensionClick();
+  void ConfirmBeforeRenameClick();
   void ChangeSubMenuForNumbering();
 
   void LoadSettings();
@@ -149,8 +149,8 @@ class TForm1 {
   bool journalProblemShown_ = false;
 };
 
-// Edit1 ends four pixels short of its panel's right edge.
-int Edit1WidthFor(int panel1Width, int edit1Left);
+// nameBox ends four pixels short of its panel's right edge.
+int NameBoxWidthFor(int namePanelWidth, int nameBoxLeft);
 
 // The working directory with one trailing separator.
 std::string StartDirectoryFrom(const std::string& workingDirectory, char separator);

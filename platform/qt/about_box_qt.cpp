@@ -110,7 +110,7 @@ QFont TitleFont() {
 
 }  // namespace
 
-QtAboutBox::QtAboutBox(TAboutBox& logic, QWidget* parent)
+QtAboutBox::QtAboutBox(AboutBox& logic, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), logic_(logic) {
   InitAboutResources();
   setWindowTitle(QStringLiteral("About"));

@@ -9,11 +9,11 @@
 namespace tavorin {
 
 // The About box on screen: a borderless window drawn from AboutItems(),
-// shown and hidden as TAboutBox decides. It is made once at start-up and
+// shown and hidden as AboutBox decides. It is made once at start-up and
 // only shown and hidden afterwards.
 class QtAboutBox : public QWidget {
  public:
-  explicit QtAboutBox(TAboutBox& logic, QWidget* parent = nullptr);
+  explicit QtAboutBox(AboutBox& logic, QWidget* parent = nullptr);
 
   // Shows the box centred on the screen and makes it the active window;
   // the caller goes on at once.
@@ -30,7 +30,7 @@ class QtAboutBox : public QWidget {
  private:
   void FollowLogic();
 
-  TAboutBox& logic_;
+  AboutBox& logic_;
   std::map<QObject*, std::string_view> components_;
 };
 

@@ -137,13 +137,13 @@ std::optional<std::string> LocalPath(std::string_view uri, std::string_view host
 
 }  // namespace
 
-QFont Form1Font() {
+QFont MainFormFont() {
   QFont font;
   font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                     QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                     QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(kForm1FontPixels);
+  font.setPixelSize(kMainFormFontPixels);
   return font;
 }
 
@@ -171,10 +171,10 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
                            QWidget* parent)
     : QMainWindow(parent), form_(*this, workspace, fileSystem, hive) {
   InitTavorinResources();
-  setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QString::fromLatin1(kForm1Caption));
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QString::fromLatin1(kMainFormCaption));
   setWindowIcon(ProgramIcon());
-  setFont(Form1Font());
+  setFont(MainFormFont());
   // Menus and dialogs are windows of their own; they take the form's font too.
   setAttribute(Qt::WA_WindowPropagation);
   setAcceptDrops(true);
@@ -186,47 +186,47 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(BuildToolBar(central));
-  auto* bevel1 = new TopEdge(central);
-  bevel1->setObjectName(QStringLiteral("Bevel1"));
-  bevel1->setFixedHeight(kBevel1Height);
-  qt::SetAccessibleRole(bevel1, QAccessible::Separator);
-  layout->addWidget(bevel1);
-  layout->addWidget(BuildPanel1(central));
+  auto* bevel = new TopEdge(central);
+  bevel->setObjectName(QStringLiteral("bevel"));
+  bevel->setFixedHeight(kBevelHeight);
+  qt::SetAccessibleRole(bevel, QAccessible::Separator);
+  layout->addWidget(bevel);
+  layout->addWidget(BuildNamePanel(central));
 
-  auto* panel2 = new QWidget(central);
-  panel2->setObjectName(QStringLiteral("Panel2"));
-  qt::SetAccessibleRole(panel2, QAccessible::Pane);
-  auto* panel2Layout = new QVBoxLayout(panel2);
-  panel2Layout->setContentsMargins(0, 0, 0, 0);
-  memo1_ = new QtFileListView(panel2);
-  memo1_->setObjectName(QStringLiteral("Memo1"));
-  memo1_->setAccessibleName(tr("Files to rename"));
-  memo1_->SetList(&form_.Memo1);
-  panel2Layout->addWidget(memo1_);
-  layout->addWidget(panel2, 1);
+  auto* listPanel = new QWidget(central);
+  listPanel->setObjectName(QStringLiteral("listPanel"));
+  qt::SetAccessibleRole(listPanel, QAccessible::Pane);
+  auto* listPanelLayout = new QVBoxLayout(listPanel);
+  listPanelLayout->setContentsMargins(0, 0, 0, 0);
+  fileList_ = new QtFileListView(listPanel);
+  fileList_->setObjectName(QStringLiteral("fileList"));
+  fileList_->setAccessibleName(tr("Files to rename"));
+  fileList_->SetList(&form_.fileList);
+  listPanelLayout->addWidget(fileList_);
+  layout->addWidget(listPanel, 1);
   setCentralWidget(central);
 
   BuildMenus();
-  setTabOrder(edit1_, memo1_);
-  edit1_->setFocus();
+  setTabOrder(nameBox_, fileList_);
+  nameBox_->setFocus();
 
   // Small enough for any screen, big enough that every toolbar button, the
   // whole name box and a few lines of the list stay in view.
-  memo1_->setMinimumHeight(memo1_->LineHeight() * 3 +
-                           memo1_->horizontalScrollBar()->sizeHint().height() +
-                           2 * memo1_->frameWidth());
+  fileList_->setMinimumHeight(fileList_->LineHeight() * 3 +
+                              fileList_->horizontalScrollBar()->sizeHint().height() +
+                              2 * fileList_->frameWidth());
   setMinimumSize(minimumSizeHint());
 
-  move(kForm1Bounds.left, kForm1Bounds.top);
-  resize(kForm1Bounds.width, kForm1Bounds.height);
+  move(kMainFormBounds.left, kMainFormBounds.top);
+  resize(kMainFormBounds.width, kMainFormBounds.height);
   StateChanged();
 }
 
 QtMainWindow::~QtMainWindow() {
-  // TForm1 goes before the widgets do; the list view must not read its
+  // MainForm goes before the widgets do; the list view must not read its
   // list in between.
-  form_.Memo1.SetObserver(nullptr);
-  memo1_->SetList(nullptr);
+  form_.fileList.SetObserver(nullptr);
+  fileList_->SetList(nullptr);
 }
 
 void QtMainWindow::Create() {
@@ -235,14 +235,14 @@ void QtMainWindow::Create() {
 
 QWidget* QtMainWindow::BuildToolBar(QWidget* parent) {
   auto* bar = new TopEdge(parent);
-  bar->setObjectName(QStringLiteral("ToolBar1"));
+  bar->setObjectName(QStringLiteral("toolBar"));
   qt::SetAccessibleRole(bar, QAccessible::ToolBar, tr("Toolbar"));
-  bar->setFixedHeight(kToolBar1Height);
+  bar->setFixedHeight(kToolBarHeight);
   auto* row = new QHBoxLayout(bar);
   // The etched edge takes the two pixels above the buttons.
-  row->setContentsMargins(0, kToolBar1Height - kToolButtonHeight, 0, 0);
+  row->setContentsMargins(0, kToolBarHeight - kToolButtonHeight, 0, 0);
   row->setSpacing(0);
-  for (const ToolButtonSpec& entry : ToolbarButtons()) {
+  for (const ToolButtonRow& entry : ToolbarButtons()) {
     const QString name = qt::ToQString(entry.component);
     if (entry.image < 0) {
       auto* gap = new ToolSeparator(bar);
@@ -273,48 +273,49 @@ QWidget* QtMainWindow::BuildToolBar(QWidget* parent) {
   return bar;
 }
 
-QWidget* QtMainWindow::BuildPanel1(QWidget* parent) {
+QWidget* QtMainWindow::BuildNamePanel(QWidget* parent) {
   // Made inside its parent, so the label measures itself in the form's font.
-  panel1_ = new QWidget(parent);
-  panel1_->setObjectName(QStringLiteral("Panel1"));
-  qt::SetAccessibleRole(panel1_, QAccessible::Pane);
-  panel1_->setFixedHeight(kPanel1Height);
-  label1_ = new QLabel(QString::fromLatin1(kLabel1Caption), panel1_);
-  label1_->setObjectName(QStringLiteral("Label1"));
-  label1_->move(kLabel1Left, kLabel1Top);
-  label1_->adjustSize();
-  edit1_ = new QLineEdit(panel1_);
-  edit1_->setObjectName(QStringLiteral("Edit1"));
-  edit1_->setToolTip(QString::fromLatin1(kEdit1Hint));
+  namePanel_ = new QWidget(parent);
+  namePanel_->setObjectName(QStringLiteral("namePanel"));
+  qt::SetAccessibleRole(namePanel_, QAccessible::Pane);
+  namePanel_->setFixedHeight(kNamePanelHeight);
+  nameLabel_ = new QLabel(QString::fromLatin1(kNameLabelCaption), namePanel_);
+  nameLabel_->setObjectName(QStringLiteral("nameLabel"));
+  nameLabel_->move(kNameLabelLeft, kNameLabelTop);
+  nameLabel_->adjustSize();
+  nameBox_ = new QLineEdit(namePanel_);
+  nameBox_->setObjectName(QStringLiteral("nameBox"));
+  nameBox_->setToolTip(QString::fromLatin1(kNameBoxHint));
   // Named by its label, as a screen reader announces it.
-  label1_->setBuddy(edit1_);
-  edit1_->setAccessibleName(label1_->text());
-  edit1_->setAccessibleDescription(edit1_->toolTip());
+  nameLabel_->setBuddy(nameBox_);
+  nameBox_->setAccessibleName(nameLabel_->text());
+  nameBox_->setAccessibleDescription(nameBox_->toolTip());
   // Drops belong to the window, not to the box's text.
-  edit1_->setAcceptDrops(false);
+  nameBox_->setAcceptDrops(false);
   // A label that reaches the box reads as one word with its text; keep a
   // few pixels between them, as the designed font does.
   constexpr int kLabelGap = 6;
-  edit1Left_ = std::max(kEdit1Bounds.left, label1_->geometry().right() + 1 + kLabelGap);
-  edit1_->setGeometry(edit1Left_, kEdit1Bounds.top, kEdit1Bounds.width, kEdit1Bounds.height);
-  edit1_->installEventFilter(this);
-  connect(edit1_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    Run([this, bytes = qt::ToBytes(text)] { form_.Edit1Change(bytes); });
+  nameBoxLeft_ = std::max(kNameBoxBounds.left, nameLabel_->geometry().right() + 1 + kLabelGap);
+  nameBox_->setGeometry(nameBoxLeft_, kNameBoxBounds.top, kNameBoxBounds.width,
+                        kNameBoxBounds.height);
+  nameBox_->installEventFilter(this);
+  connect(nameBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    Run([this, bytes = qt::ToBytes(text)] { form_.NameBoxChange(bytes); });
   });
-  panel1_->installEventFilter(this);
-  return panel1_;
+  namePanel_->installEventFilter(this);
+  return namePanel_;
 }
 
 void QtMainWindow::BuildActions() {
   auto* widths = new QActionGroup(this);
   widths->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-  for (const MenuSpec& menu : MainMenu()) {
-    for (const MenuItemSpec& entry : menu.items) {
+  for (const MenuLayout& menu : MainMenu()) {
+    for (const MenuItemRow& entry : menu.items) {
       if (entry.kind != MenuItemKind::Command) continue;
       auto* action = new QAction(qt::ToQString(entry.caption), this);
       action->setObjectName(qt::ToQString(entry.component));
       action->setCheckable(entry.checkable);
-      // Drawn with radio marks; which one is checked stays TForm1's call.
+      // Drawn with radio marks; which one is checked stays MainForm's call.
       if (entry.radio) widths->addAction(action);
       if (!entry.shortcut.empty()) action->setShortcut(QKeySequence(qt::ToQString(entry.shortcut)));
       const CommandId command = entry.command;
@@ -328,9 +329,9 @@ void QtMainWindow::BuildActions() {
 void QtMainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
-  for (const MenuSpec& menu : MainMenu()) {
+  for (const MenuLayout& menu : MainMenu()) {
     std::vector<QMenu*> open{bar->addMenu(qt::ToQString(menu.caption))};
-    for (const MenuItemSpec& entry : menu.items) {
+    for (const MenuItemRow& entry : menu.items) {
       const QString name = qt::ToQString(entry.component);
       switch (entry.kind) {
         case MenuItemKind::Separator: open.back()->addSeparator()->setObjectName(name); break;
@@ -366,7 +367,7 @@ void QtMainWindow::Run(const std::function<void()>& handler) {
     ShowError(e.what());
   }
   if (--depth_ > 0) return;
-  if (memo1_->HasPendingChanges()) memo1_->Flush();
+  if (fileList_->HasPendingChanges()) fileList_->Flush();
   StateChanged();
   if (quitRequested_ && !quitIssued_) {
     quitIssued_ = true;
@@ -389,12 +390,12 @@ void QtMainWindow::StateChanged() {
 }
 
 void QtMainWindow::FileListChanged(const FileListChange& change) {
-  if (memo1_) memo1_->ListChanged(change);
+  if (fileList_) fileList_->ListChanged(change);
 }
 
 Button QtMainWindow::Ask(const MessageArgs& args) {
   // The list shows where the batch stands while the question is up.
-  if (memo1_->HasPendingChanges()) memo1_->Flush();
+  if (fileList_->HasPendingChanges()) fileList_->Flush();
   if (prompter_) return prompter_->Ask(args);
   QtMessageBox box(args, this);
   return box.Run();
@@ -447,7 +448,7 @@ void QtMainWindow::closeEvent(QCloseEvent* event) {
   bool mayClose = true;
   Run([&] {
     mayClose = form_.FormCloseQuery();
-    // Closing Form1 ends the program even while the help window is open.
+    // Closing MainForm ends the program even while the help window is open.
     if (mayClose) quitRequested_ = true;
   });
   if (mayClose)
@@ -505,33 +506,33 @@ void QtMainWindow::FitOuterSize() {
   const int frameHeight = outer.height() - inner.height();
   if (frameWidth <= 0 && frameHeight <= 0) return;
   outerSizeFitted_ = true;
-  resize(kForm1Bounds.width - frameWidth, kForm1Bounds.height - frameHeight);
+  resize(kMainFormBounds.width - frameWidth, kMainFormBounds.height - frameHeight);
 }
 
-void QtMainWindow::FollowEdit1Width() {
-  form_.FormResize(panel1_->width(), edit1Left_);
-  edit1_->setGeometry(edit1Left_, kEdit1Bounds.top, std::max(0, form_.Edit1Width),
-                      kEdit1Bounds.height);
+void QtMainWindow::FollowNameBoxWidth() {
+  form_.FormResize(namePanel_->width(), nameBoxLeft_);
+  nameBox_->setGeometry(nameBoxLeft_, kNameBoxBounds.top, std::max(0, form_.nameBoxWidth),
+                        kNameBoxBounds.height);
 }
 
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == panel1_ && event->type() == QEvent::Resize) {
-    FollowEdit1Width();
-  } else if (watched == edit1_ && event->type() == QEvent::ShortcutOverride &&
+  if (watched == namePanel_ && event->type() == QEvent::Resize) {
+    FollowNameBoxWidth();
+  } else if (watched == nameBox_ && event->type() == QEvent::ShortcutOverride &&
              static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo) &&
              form_.Enabled(CommandId::Undo)) {
     // While there is a rename to undo, Ctrl+Z is the window's, not the
     // typing's: the box would otherwise keep it whenever it has the focus.
     event->ignore();
     return true;
-  } else if (watched == edit1_ && event->type() == QEvent::KeyPress) {
+  } else if (watched == nameBox_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     char typed = 0;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
       typed = '\r';
     else if (key->text().size() == 1 && key->text().at(0).unicode() < 128)
       typed = static_cast<char>(key->text().at(0).unicode());
-    if (typed != 0) Run([this, typed] { form_.Edit1KeyPress(typed); });
+    if (typed != 0) Run([this, typed] { form_.NameBoxKeyPress(typed); });
     // Not consumed: the box still gets the key.
   }
   return QMainWindow::eventFilter(watched, event);

@@ -27,7 +27,7 @@ class QtFileListView;
 
 // The font the window was laid out for: "MS Sans Serif" at 8 points, or
 // the nearest sans face this desktop has.
-QFont Form1Font();
+QFont MainFormFont();
 
 // The paths of a text/uri-list drop as bytes. The URIs are decoded by hand
 // from their raw bytes, because a QString on the way would turn a name that
@@ -35,9 +35,9 @@ QFont Form1Font();
 // are skipped.
 std::vector<std::string> DroppedPaths(const QMimeData& mime);
 
-// Form1: the Qt face of TForm1. It owns the widgets, passes every event to
-// the TForm1 handler of the same name and mirrors TForm1's state. It is
-// also TForm1's view, so message boxes, the input box and the Open dialog
+// MainForm: the Qt face of MainForm. It owns the widgets, passes every event to
+// the MainForm handler of the same name and mirrors MainForm's state. It is
+// also MainForm's view, so message boxes, the input box and the Open dialog
 // open from here.
 class QtMainWindow : public QMainWindow, public FormView {
   Q_OBJECT
@@ -47,7 +47,7 @@ class QtMainWindow : public QMainWindow, public FormView {
                QWidget* parent = nullptr);
   ~QtMainWindow() override;
 
-  TForm1& Form() { return form_; }
+  MainForm& Form() { return form_; }
   // Runs FormCreate, as the window's creation does.
   void Create();
   // Files handed over by other means than a drag (the command line) take
@@ -78,9 +78,9 @@ class QtMainWindow : public QMainWindow, public FormView {
   bool QuitRequested() const { return quitRequested_; }
 
   // Widgets by component name, for tests and the benchmark.
-  QLineEdit* Edit1() const { return edit1_; }
-  QtFileListView* Memo1() const { return memo1_; }
-  QWidget* Panel1() const { return panel1_; }
+  QLineEdit* nameBox() const { return nameBox_; }
+  QtFileListView* fileList() const { return fileList_; }
+  QWidget* namePanel() const { return namePanel_; }
   QAction* MenuItem(CommandId command) const;
   QToolButton* ToolButton(CommandId command) const;
 
@@ -106,19 +106,19 @@ class QtMainWindow : public QMainWindow, public FormView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Every event reaches TForm1 through here: an error no handler caught
+  // Every event reaches MainForm through here: an error no handler caught
   // shows in the standard error box and the program goes on, and the list
   // shows its final state once the outermost handler is done.
   void Run(const std::function<void()>& handler);
   void BuildActions();
   void BuildMenus();
   QWidget* BuildToolBar(QWidget* parent);
-  QWidget* BuildPanel1(QWidget* parent);
-  void FollowEdit1Width();
+  QWidget* BuildNamePanel(QWidget* parent);
+  void FollowNameBoxWidth();
   void FitOuterSize();
   bool AcceptsDrag(const QMimeData* mime) const;
 
-  TForm1 form_;
+  MainForm form_;
   Prompter* prompter_ = nullptr;
   std::function<std::optional<std::string>(const InputArgs&)> inputHandler_;
   std::function<OpenResult(const OpenArgs&)> openHandler_;
@@ -127,13 +127,13 @@ class QtMainWindow : public QMainWindow, public FormView {
   std::function<void(const Preview&)> previewHandler_;
   std::function<void()> quitHandler_;
 
-  QWidget* panel1_ = nullptr;
-  // Where Edit1 starts: at its designed place, or further right when the
+  QWidget* namePanel_ = nullptr;
+  // Where nameBox starts: at its designed place, or further right when the
   // label's font is wider than the one the layout was drawn for.
-  int edit1Left_ = 0;
-  QLabel* label1_ = nullptr;
-  QLineEdit* edit1_ = nullptr;
-  QtFileListView* memo1_ = nullptr;
+  int nameBoxLeft_ = 0;
+  QLabel* nameLabel_ = nullptr;
+  QLineEdit* nameBox_ = nullptr;
+  QtFileListView* fileList_ = nullptr;
   std::map<CommandId, QAction*> menuItems_;
   std::map<CommandId, QToolButton*> toolButtons_;
 

@@ -9,7 +9,7 @@ namespace tavorin {
 
 namespace {
 
-constexpr char kAboutClass[] = "TAboutBox";
+constexpr char kAboutClass[] = "AboutBox";
 
 void Bevel(HDC dc, RECT r, bool raised) {
   // One pixel: light on the top and left of a raised edge, dark on a lowered one.
@@ -296,7 +296,7 @@ LRESULT Win32AboutBox::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
       // Alt+F4 on the box only hides it; it lives as long as the program.
-      logic_.Panel2MouseDown();
+      logic_.HideOnMouseDown();
       SyncVisibility();
       return 0;
   }

@@ -41,7 +41,7 @@ class Win32AboutBox {
 
   HINSTANCE instance_;
   HWND window_ = nullptr;
-  TAboutBox logic_;
+  AboutBox logic_;
   HFONT font_ = nullptr;
   HFONT titleFont_ = nullptr;
   HICON icon_ = nullptr;

@@ -48,7 +48,7 @@ int SystemMetricForDpi(int index, UINT dpi) {
 }
 
 HFONT CreateUiFont(UINT dpi) {
-  return CreateFontA(-ScaleToDpi(kForm1FontPixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  return CreateFontA(-ScaleToDpi(kMainFormFontPixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_SWISS, "MS Shell Dlg");
 }

@@ -21,11 +21,11 @@ namespace tavorin {
 
 namespace {
 
-constexpr char kMainClass[] = "TForm1";
+constexpr char kMainClass[] = "MainForm";
 constexpr int kCommandBase = 100;
 constexpr int kToolbarId = 10;
-constexpr int kEdit1Id = 11;
-constexpr int kMemo1Id = 12;
+constexpr int kNameBoxId = 11;
+constexpr int kFileListId = 12;
 
 HICON LoadProgramIcon(HINSTANCE instance, int size) {
   return static_cast<HICON>(
@@ -226,7 +226,7 @@ Win32MainWindow::Win32MainWindow(HINSTANCE instance, const ApplicationInfo& appl
       application_(application),
       form_(*this, workspace, fileSystem, hive, '\\') {
   // A sorted selection comes in the order the system's sorted list box gives.
-  form_.ListBox1.SetOrder(&listBoxOrder_);
+  form_.stagingList.SetOrder(&listBoxOrder_);
 }
 
 Win32MainWindow::~Win32MainWindow() {
@@ -255,16 +255,16 @@ bool Win32MainWindow::Create() {
   dpi_ = static_cast<int>(SystemDpi());
   BuildMenu();
   // Placed where it was designed, not where the system would cascade it.
-  window_ = CreateWindowExA(0, kMainClass, kForm1Caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                            kForm1Bounds.left, kForm1Bounds.top, Scale(kForm1Bounds.width),
-                            Scale(kForm1Bounds.height), nullptr, menu_, instance_, this);
+  window_ = CreateWindowExA(0, kMainClass, kMainFormCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                            kMainFormBounds.left, kMainFormBounds.top, Scale(kMainFormBounds.width),
+                            Scale(kMainFormBounds.height), nullptr, menu_, instance_, this);
   if (window_ == nullptr) return false;
   // The monitor the window landed on may be scaled otherwise than the system.
   const int dpi = static_cast<int>(WindowDpi(window_));
   if (dpi != dpi_) {
     dpi_ = dpi;
-    SetWindowPos(window_, nullptr, 0, 0, Scale(kForm1Bounds.width), Scale(kForm1Bounds.height),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window_, nullptr, 0, 0, Scale(kMainFormBounds.width),
+                 Scale(kMainFormBounds.height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   font_ = CreateUiFont(static_cast<UINT>(dpi_));
   SetIcons();
@@ -285,15 +285,15 @@ bool Win32MainWindow::Create() {
 void Win32MainWindow::Show(int showCommand) {
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
-  SetFocus(edit1_);
+  SetFocus(nameBox_);
 }
 
 void Win32MainWindow::BuildMenu() {
   menu_ = CreateMenu();
-  for (const MenuSpec& entry : MainMenu()) {
+  for (const MenuLayout& entry : MainMenu()) {
     HMENU popup = CreatePopupMenu();
     HMENU target = popup;
-    for (const MenuItemSpec& item : entry.items) {
+    for (const MenuItemRow& item : entry.items) {
       switch (item.kind) {
         case MenuItemKind::Separator: AppendMenuA(target, MF_SEPARATOR, 0, nullptr); break;
         case MenuItemKind::SubmenuBegin: {
@@ -328,14 +328,14 @@ void Win32MainWindow::BuildToolbar() {
   toolbar_ = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
                              WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
                                  CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
-                             0, 0, 0, Scale(kToolBar1Height), window_,
+                             0, 0, 0, Scale(kToolBarHeight), window_,
                              reinterpret_cast<HMENU>(kToolbarId), instance_, nullptr);
   SendMessageA(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
 
   std::vector<TBBUTTON> buttons;
   std::vector<std::string> captions;
   captions.reserve(ToolbarButtons().size());
-  for (const ToolButtonSpec& entry : ToolbarButtons()) {
+  for (const ToolButtonRow& entry : ToolbarButtons()) {
     TBBUTTON button = {};
     if (entry.image < 0) {
       button.iBitmap = Scale(kToolSeparatorWidth);
@@ -400,7 +400,7 @@ void Win32MainWindow::DpiChanged(int dpi, LPARAM suggested) {
   dpi_ = dpi;
   HFONT old = font_;
   font_ = CreateUiFont(static_cast<UINT>(dpi_));
-  for (HWND control : {label1_, edit1_, memo1_.Handle()})
+  for (HWND control : {nameLabel_, nameBox_, fileList_.Handle()})
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
   SizeToolbar();
   SetIcons();
@@ -413,18 +413,18 @@ void Win32MainWindow::DpiChanged(int dpi, LPARAM suggested) {
 void Win32MainWindow::CreateControls() {
   BuildToolbar();
 
-  label1_ = CreateWindowExA(0, "STATIC", kLabel1Caption,
-                            WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0,
-                            window_, nullptr, instance_, nullptr);
-  edit1_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0,
-                           0, window_, reinterpret_cast<HMENU>(kEdit1Id), instance_, nullptr);
+  nameLabel_ = CreateWindowExA(0, "STATIC", kNameLabelCaption,
+                               WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0,
+                               window_, nullptr, instance_, nullptr);
+  nameBox_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0,
+                             0, window_, reinterpret_cast<HMENU>(kNameBoxId), instance_, nullptr);
   // One entry per line, never wrapped: a long path scrolls sideways.
-  memo1_.Create(window_, kMemo1Id, instance_);
-  memo1_.SetList(&form_.Memo1);
-  for (HWND control : {label1_, edit1_, memo1_.Handle()})
+  fileList_.Create(window_, kFileListId, instance_);
+  fileList_.SetList(&form_.fileList);
+  for (HWND control : {nameLabel_, nameBox_, fileList_.Handle()})
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  SetWindowSubclass(edit1_, Edit1Proc, 1, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(nameBox_, NameBoxProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
   tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
@@ -433,8 +433,8 @@ void Win32MainWindow::CreateControls() {
   tool.cbSize = TTTOOLINFOA_V2_SIZE;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = window_;
-  tool.uId = reinterpret_cast<UINT_PTR>(edit1_);
-  tool.lpszText = const_cast<char*>(kEdit1Hint);
+  tool.uId = reinterpret_cast<UINT_PTR>(nameBox_);
+  tool.lpszText = const_cast<char*>(kNameBoxHint);
   SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
@@ -443,48 +443,49 @@ void Win32MainWindow::LayOut() {
   RECT client;
   GetClientRect(window_, &client);
   const int width = client.right;
-  const int panel1Top = Scale(kToolBar1Height + kBevel1Height);
-  const int panel2Top = panel1Top + Scale(kPanel1Height);
-  SetWindowPos(toolbar_, nullptr, 0, 0, width, Scale(kToolBar1Height), SWP_NOZORDER);
+  const int namePanelTop = Scale(kToolBarHeight + kBevelHeight);
+  const int listPanelTop = namePanelTop + Scale(kNamePanelHeight);
+  SetWindowPos(toolbar_, nullptr, 0, 0, width, Scale(kToolBarHeight), SWP_NOZORDER);
 
-  HDC dc = GetDC(label1_);
+  HDC dc = GetDC(nameLabel_);
   HGDIOBJ old = SelectObject(dc, font_);
   SIZE label = {};
-  GetTextExtentPoint32A(dc, kLabel1Caption, static_cast<int>(std::strlen(kLabel1Caption)), &label);
+  GetTextExtentPoint32A(dc, kNameLabelCaption, static_cast<int>(std::strlen(kNameLabelCaption)),
+                        &label);
   TEXTMETRICA metrics = {};
   GetTextMetricsA(dc, &metrics);
   SelectObject(dc, old);
-  ReleaseDC(label1_, dc);
+  ReleaseDC(nameLabel_, dc);
   // Hinted text can draw a few pixels wider than it measures (Wine's does at
   // 125 %): a character's width to spare.
   const int labelWidth = static_cast<int>(label.cx + metrics.tmAveCharWidth);
-  SetWindowPos(label1_, nullptr, Scale(kLabel1Left), panel1Top + Scale(kLabel1Top), labelWidth,
-               label.cy, SWP_NOZORDER);
+  SetWindowPos(nameLabel_, nullptr, Scale(kNameLabelLeft), namePanelTop + Scale(kNameLabelTop),
+               labelWidth, label.cy, SWP_NOZORDER);
 
   // Scaled text is not always as wide as scaled pixels: the label keeps its
-  // whole caption and Edit1 moves right when it must.
-  const int edit1Left =
-      std::max(Scale(kEdit1Bounds.left), Scale(kLabel1Left) + labelWidth + Scale(2));
-  form_.FormResize(width, edit1Left);
-  SetWindowPos(edit1_, nullptr, edit1Left, panel1Top + Scale(kEdit1Bounds.top),
-               std::max(0, form_.Edit1Width), Scale(kEdit1Bounds.height), SWP_NOZORDER);
-  // Inside Panel2's one-pixel bevel.
-  SetWindowPos(memo1_.Handle(), nullptr, 1, panel2Top + 1, std::max(0, width - 2),
-               std::max(0, static_cast<int>(client.bottom) - panel2Top - 2), SWP_NOZORDER);
+  // whole caption and nameBox moves right when it must.
+  const int nameBoxLeft =
+      std::max(Scale(kNameBoxBounds.left), Scale(kNameLabelLeft) + labelWidth + Scale(2));
+  form_.FormResize(width, nameBoxLeft);
+  SetWindowPos(nameBox_, nullptr, nameBoxLeft, namePanelTop + Scale(kNameBoxBounds.top),
+               std::max(0, form_.nameBoxWidth), Scale(kNameBoxBounds.height), SWP_NOZORDER);
+  // Inside listPanel's one-pixel bevel.
+  SetWindowPos(fileList_.Handle(), nullptr, 1, listPanelTop + 1, std::max(0, width - 2),
+               std::max(0, static_cast<int>(client.bottom) - listPanelTop - 2), SWP_NOZORDER);
 }
 
 void Win32MainWindow::Paint(HDC dc) {
   RECT client;
   GetClientRect(window_, &client);
-  const int bevelTop = Scale(kToolBar1Height);
-  const int panel1Top = Scale(kToolBar1Height + kBevel1Height);
-  const int panel2Top = panel1Top + Scale(kPanel1Height);
+  const int bevelTop = Scale(kToolBarHeight);
+  const int namePanelTop = Scale(kToolBarHeight + kBevelHeight);
+  const int listPanelTop = namePanelTop + Scale(kNamePanelHeight);
   RECT bevel = {0, bevelTop, client.right, bevelTop + 2};
   DrawEdge(dc, &bevel, EDGE_ETCHED, BF_TOP);
-  RECT panel1 = {0, panel1Top, client.right, panel2Top};
-  DrawEdge(dc, &panel1, BDR_RAISEDINNER, BF_RECT);
-  RECT panel2 = {0, panel2Top, client.right, client.bottom};
-  DrawEdge(dc, &panel2, BDR_RAISEDINNER, BF_RECT);
+  RECT namePanel = {0, namePanelTop, client.right, listPanelTop};
+  DrawEdge(dc, &namePanel, BDR_RAISEDINNER, BF_RECT);
+  RECT listPanel = {0, listPanelTop, client.right, client.bottom};
+  DrawEdge(dc, &listPanel, BDR_RAISEDINNER, BF_RECT);
 }
 
 template <typename F>
@@ -520,7 +521,7 @@ void Win32MainWindow::DropPaths(const std::vector<std::string>& paths) {
 
 void Win32MainWindow::RefreshFileList() {
   const ULONGLONG started = GetTickCount64();
-  memo1_.Flush();
+  fileList_.Flush();
   listDirty_ = false;
   ++fileListRefreshes_;
   lastRefresh_ = GetTickCount64();
@@ -529,7 +530,7 @@ void Win32MainWindow::RefreshFileList() {
 }
 
 void Win32MainWindow::OnToolTip(NMHDR* header) {
-  for (const ToolButtonSpec& entry : ToolbarButtons()) {
+  for (const ToolButtonRow& entry : ToolbarButtons()) {
     if (entry.image < 0 || CommandControlId(entry.command) != static_cast<int>(header->idFrom))
       continue;
     if (header->code == TTN_GETDISPINFOA) {
@@ -557,12 +558,12 @@ bool Win32MainWindow::PreTranslateMessage(MSG& message) {
       TranslateAcceleratorA(window_, accelerators_, &message))
     return true;
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
-      (message.hwnd == edit1_ || message.hwnd == memo1_.Handle())) {
-    // Edit1 comes first in the tab order and Memo1 after it; there is
+      (message.hwnd == nameBox_ || message.hwnd == fileList_.Handle())) {
+    // nameBox comes first in the tab order and fileList after it; there is
     // nothing else to tab to.
-    HWND next = message.hwnd == edit1_ ? memo1_.Handle() : edit1_;
+    HWND next = message.hwnd == nameBox_ ? fileList_.Handle() : nameBox_;
     SetFocus(next);
-    if (next == edit1_) SendMessageA(edit1_, EM_SETSEL, 0, -1);
+    if (next == nameBox_) SendMessageA(nameBox_, EM_SETSEL, 0, -1);
     return true;
   }
   return false;
@@ -580,17 +581,17 @@ LRESULT CALLBACK Win32MainWindow::WindowProc(HWND window, UINT message, WPARAM w
   return self->Handle(message, wParam, lParam);
 }
 
-LRESULT CALLBACK Win32MainWindow::Edit1Proc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK Win32MainWindow::NameBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                              UINT_PTR, DWORD_PTR data) {
   auto* self = reinterpret_cast<Win32MainWindow*>(data);
   if (message == WM_CHAR) {
     const char key = static_cast<char>(wParam);
-    self->Run([self, key] { self->form_.Edit1KeyPress(key); });
+    self->Run([self, key] { self->form_.NameBoxKeyPress(key); });
     // The key goes on as usual; a single-line edit has no use for Enter
     // except a beep, so that one ends here.
     if (key == '\r') return 0;
   } else if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(edit, Edit1Proc, 1);
+    RemoveWindowSubclass(edit, NameBoxProc, 1);
   }
   return DefSubclassProc(edit, message, wParam, lParam);
 }
@@ -607,10 +608,10 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if (reinterpret_cast<HWND>(lParam) == edit1_) {
+      if (reinterpret_cast<HWND>(lParam) == nameBox_) {
         if (HIWORD(wParam) == EN_CHANGE) {
-          const std::string text = WindowText(edit1_);
-          Run([&] { form_.Edit1Change(text); });
+          const std::string text = WindowText(nameBox_);
+          Run([&] { form_.NameBoxChange(text); });
         }
         return 0;
       }
@@ -636,28 +637,28 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // No smaller than every toolbar button, the whole name box and a few
       // lines of the list need.
       const int toolbarWidth = 4 * Scale(kToolButtonWidth) + 4 * Scale(kToolSeparatorWidth);
-      const int listHeight = 3 * memo1_.LineHeight() + GetSystemMetrics(SM_CYHSCROLL) +
+      const int listHeight = 3 * fileList_.LineHeight() + GetSystemMetrics(SM_CYHSCROLL) +
                              4 * GetSystemMetrics(SM_CYEDGE);
       RECT minimum = {0, 0, toolbarWidth,
-                      Scale(kToolBar1Height + kBevel1Height + kPanel1Height) + listHeight};
+                      Scale(kToolBarHeight + kBevelHeight + kNamePanelHeight) + listHeight};
       AdjustWindowRectEx(&minimum, static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_STYLE)),
                          menu_ != nullptr,
                          static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_EXSTYLE)));
       // Never more than the designed size, whatever frame this scaling has.
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
       limits->ptMinTrackSize.x =
-          std::min<LONG>(minimum.right - minimum.left, Scale(kForm1Bounds.width));
+          std::min<LONG>(minimum.right - minimum.left, Scale(kMainFormBounds.width));
       limits->ptMinTrackSize.y =
-          std::min<LONG>(minimum.bottom - minimum.top, Scale(kForm1Bounds.height));
+          std::min<LONG>(minimum.bottom - minimum.top, Scale(kMainFormBounds.height));
       return 0;
     }
     case WM_MOUSEWHEEL: {
-      // The wheel turns the focused window, and Edit1 hands it up here;
+      // The wheel turns the focused window, and nameBox hands it up here;
       // over the list it is meant for the list.
       const POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       RECT list;
-      GetWindowRect(memo1_.Handle(), &list);
-      if (PtInRect(&list, at)) return SendMessageA(memo1_.Handle(), message, wParam, lParam);
+      GetWindowRect(fileList_.Handle(), &list);
+      if (PtInRect(&list, at)) return SendMessageA(fileList_.Handle(), message, wParam, lParam);
       break;
     }
     case WM_CTLCOLORSTATIC: {
@@ -671,10 +672,10 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         HWND focus = GetFocus();
         if (focus != nullptr && IsChild(window_, focus)) lastFocus_ = focus;
       } else if (HIWORD(wParam) == 0) {
-        SetFocus(lastFocus_ != nullptr ? lastFocus_ : edit1_);
+        SetFocus(lastFocus_ != nullptr ? lastFocus_ : nameBox_);
       }
       return 0;
-    case WM_SETFOCUS: SetFocus(lastFocus_ != nullptr ? lastFocus_ : edit1_); return 0;
+    case WM_SETFOCUS: SetFocus(lastFocus_ != nullptr ? lastFocus_ : nameBox_); return 0;
     case WM_CLOSE: {
       bool mayClose = true;
       Run([&] { mayClose = form_.FormCloseQuery(); });
@@ -696,8 +697,8 @@ Button Win32MainWindow::Ask(const MessageArgs& args) {
 
 void Win32MainWindow::StateChanged() {
   if (menu_ == nullptr) return;
-  for (const MenuSpec& entry : MainMenu()) {
-    for (const MenuItemSpec& item : entry.items) {
+  for (const MenuLayout& entry : MainMenu()) {
+    for (const MenuItemRow& item : entry.items) {
       if (item.kind != MenuItemKind::Command) continue;
       const UINT id = static_cast<UINT>(CommandControlId(item.command));
       const MenuItemState* state = form_.Item(item.command);
@@ -717,7 +718,7 @@ void Win32MainWindow::StateChanged() {
     }
   }
   if (toolbar_ != nullptr)
-    for (const ToolButtonSpec& entry : ToolbarButtons())
+    for (const ToolButtonRow& entry : ToolbarButtons())
       if (entry.image >= 0)
         SendMessageA(toolbar_, TB_ENABLEBUTTON,
                      static_cast<WPARAM>(CommandControlId(entry.command)),
@@ -725,7 +726,7 @@ void Win32MainWindow::StateChanged() {
 }
 
 void Win32MainWindow::FileListChanged(const FileListChange& change) {
-  memo1_.ListChanged(change);
+  fileList_.ListChanged(change);
   listDirty_ = true;
   if (handlerDepth_ == 0 || GetTickCount64() - lastRefresh_ >= refreshGap_) RefreshFileList();
 }

@@ -20,8 +20,8 @@ struct ApplicationInfo {
   std::string helpFile = "Tavorin.hlp";
 };
 
-// The main window on plain Win32: it owns the controls, mirrors TForm1's
-// state onto them and routes every event into one TForm1 handler.
+// The main window on plain Win32: it owns the controls, mirrors MainForm's
+// state onto them and routes every event into one MainForm handler.
 class Win32MainWindow final : public FormView {
  public:
   // Stand-ins for the modal parts, so a test can drive the real window
@@ -54,12 +54,12 @@ class Win32MainWindow final : public FormView {
   // the F1 accelerator and Tab between the two fields.
   bool PreTranslateMessage(MSG& message);
 
-  TForm1& Form() { return form_; }
+  MainForm& Form() { return form_; }
   HWND Handle() const { return window_; }
   HWND Toolbar() const { return toolbar_; }
-  HWND Edit1() const { return edit1_; }
-  Win32FileListView& Memo1() { return memo1_; }
-  const Win32FileListView& Memo1() const { return memo1_; }
+  HWND nameBox() const { return nameBox_; }
+  Win32FileListView& fileList() { return fileList_; }
+  const Win32FileListView& fileList() const { return fileList_; }
   HMENU Menu() const { return menu_; }
   // The DPI the window is laid out for.
   int Dpi() const { return dpi_; }
@@ -83,11 +83,11 @@ class Win32MainWindow final : public FormView {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK Edit1Proc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                    UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK NameBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR self);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-  // Runs one TForm1 handler. The file list shown catches up when the
+  // Runs one MainForm handler. The file list shown catches up when the
   // outermost handler returns, and so does a requested quit.
   template <typename F>
   void Run(F&& handler);
@@ -110,15 +110,15 @@ class Win32MainWindow final : public FormView {
   ApplicationInfo application_;
   // Before form_, which keeps a pointer to it.
   Win32ListBoxOrder listBoxOrder_;
-  TForm1 form_;
+  MainForm form_;
   TestHooks hooks_;
   Win32AboutBox* aboutBox_ = nullptr;
 
   HWND window_ = nullptr;
   HWND toolbar_ = nullptr;
-  HWND label1_ = nullptr;
-  HWND edit1_ = nullptr;
-  Win32FileListView memo1_;
+  HWND nameLabel_ = nullptr;
+  HWND nameBox_ = nullptr;
+  Win32FileListView fileList_;
   HWND tooltip_ = nullptr;
   HWND lastFocus_ = nullptr;
   HMENU menu_ = nullptr;
@@ -132,9 +132,9 @@ class Win32MainWindow final : public FormView {
   int handlerDepth_ = 0;
   bool quitRequested_ = false;
   bool quitPosted_ = false;
-  bool settingEdit1_ = false;
+  bool settingNameBox_ = false;
 
-  // The file list is the truth; Memo1 shows it at most every refreshGap_
+  // The file list is the truth; fileList shows it at most every refreshGap_
   // while a handler is busy, and always once it has returned.
   bool listDirty_ = false;
   int fileListRefreshes_ = 0;

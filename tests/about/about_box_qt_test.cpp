@@ -23,7 +23,7 @@ class QtAboutBoxTest : public ::testing::Test {
   }
 
   QApplication& app_ = testing::TestApp();
-  TAboutBox logic_;
+  AboutBox logic_;
   QtAboutBox box_{logic_};
 };
 
@@ -47,11 +47,11 @@ TEST_F(QtAboutBoxTest, APressHidesItOnlyOnTheNamedParts) {
     bool hides;
   };
   const Row rows[] = {
-      {"Panel2", {3, 3}, true},  {"Panel1", {100, 116}, true}, {"ProgramIcon", {}, true},
-      {"Label5", {}, true},      {"Label8", {}, true},         {"NoticeLabel", {}, true},
-      {"Label6", {0, 8}, false},  // the strip of shadow its twin leaves free
-      {"Label1", {}, false},      // "Freeware"
-      {"EmailEdit", {}, false},  {"Edit1", {}, false},
+      {"OuterPanel", {3, 3}, true},   {"InnerPanel", {100, 116}, true}, {"ProgramIcon", {}, true},
+      {"TitleLabel", {}, true},       {"VersionLabel", {}, true},       {"NoticeLabel", {}, true},
+      {"TitleShadow", {0, 8}, false},  // the strip of shadow its twin leaves free
+      {"FreewareLabel", {}, false},    // "Freeware"
+      {"EmailEdit", {}, false},       {"WebAddressEdit", {}, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.component);
@@ -114,7 +114,7 @@ TEST_F(QtAboutBoxTest, EscapeHidesIt) {
   // Also while an address box has the focus.
   Show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
-  QWidget* address = box_.Component("Edit1");
+  QWidget* address = box_.Component("WebAddressEdit");
   address->setFocus();
   QTest::keyClick(address, Qt::Key_Escape);
   EXPECT_FALSE(box_.isVisible());

@@ -12,14 +12,14 @@ namespace {
 
 TEST(AboutBox, HidesOnAPressOnItsSurfacesOnly) {
   const std::pair<std::string_view, bool> rows[] = {
-      {"Panel2", true},     {"Panel1", true},  {"ProgramIcon", true},
-      {"Label5", true},     {"Label8", true},  {"NoticeLabel", true},
-      {"Label6", false},    {"Label7", false},  // white shadows, under their twins
-      {"Label1", false},                        // "Freeware"
-      {"EmailEdit", false}, {"Edit1", false},
+      {"OuterPanel", true},     {"InnerPanel", true},      {"ProgramIcon", true},
+      {"TitleLabel", true},     {"VersionLabel", true},    {"NoticeLabel", true},
+      {"TitleShadow", false},   {"VersionShadow", false},  // white shadows, under their twins
+      {"FreewareLabel", false},                            // "Freeware"
+      {"EmailEdit", false},     {"WebAddressEdit", false},
   };
   for (const auto& [component, hides] : rows) {
-    TAboutBox box;
+    AboutBox box;
     box.Show();
     box.MouseDownOn(component);
     EXPECT_EQ(box.Visible(), !hides) << component;
@@ -27,7 +27,7 @@ TEST(AboutBox, HidesOnAPressOnItsSurfacesOnly) {
 }
 
 TEST(AboutBox, LosingActivationHidesAndShowingAgainWorks) {
-  TAboutBox box;
+  AboutBox box;
   EXPECT_FALSE(box.Visible()) << "made hidden at start-up";
   box.Show();
   box.FormDeactivate();
@@ -40,8 +40,8 @@ TEST(AboutBox, EachShadowLiesOnePixelLeftAndBelowItsTwinAndUnderIt) {
   std::map<std::string_view, std::pair<const AboutItem*, std::size_t>> items;
   std::size_t order = 0;
   for (const AboutItem& item : AboutItems()) items[item.component] = {&item, order++};
-  const std::pair<std::string_view, std::string_view> twins[] = {{"Label6", "Label5"},
-                                                                 {"Label7", "Label8"}};
+  const std::pair<std::string_view, std::string_view> twins[] = {{"TitleShadow", "TitleLabel"},
+                                                                 {"VersionShadow", "VersionLabel"}};
   for (const auto& [whiteName, blackName] : twins) {
     SCOPED_TRACE(whiteName);
     ASSERT_TRUE(items.count(whiteName) && items.count(blackName));

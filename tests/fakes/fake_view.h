@@ -14,7 +14,7 @@
 namespace tavorin::testing {
 
 // A view with no screen: it answers dialogs from scripts and keeps what it
-// was asked, so a test sees exactly what TForm1 would have put up.
+// was asked, so a test sees exactly what MainForm would have put up.
 class FakeView : public FormView {
  public:
   Button Ask(const MessageArgs& args) override { return prompter.Ask(args); }

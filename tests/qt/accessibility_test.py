@@ -100,13 +100,13 @@ def dialog(app, role):
 
 
 app = wait_for("program on the accessibility bus", application)
-form1 = wait_for("main window", lambda: find(app, "frame", "Tavorin"))
+mainForm = wait_for("main window", lambda: find(app, "frame", "Tavorin"))
 
 buttons = {}
 for name in ("Select Files", "Tavorin", "Help", "Exit"):
-    buttons[name] = find(form1, "push button", name) or fail("no button " + name)
-name_box = find(form1, "text", "Common FileName") or fail("no Common FileName box")
-file_list = find(form1, "list") or fail("no file list")
+    buttons[name] = find(mainForm, "push button", name) or fail("no button " + name)
+name_box = find(mainForm, "text", "Common FileName") or fail("no Common FileName box")
+file_list = find(mainForm, "list") or fail("no file list")
 if file_list.name == "":
     fail("the file list has no name")
 if file_list.childCount != 0:

@@ -84,7 +84,7 @@ std::string Read(const std::string& path) {
   return out.str();
 }
 
-class Form1Window : public ::testing::Test {
+class MainFormWindow : public ::testing::Test {
  protected:
   void SetUp() override { Start(); }
 
@@ -137,7 +137,7 @@ class Form1Window : public ::testing::Test {
     window->MenuItem(CommandId::SelectFiles)->trigger();
   }
 
-  TForm1& Form() { return window->Form(); }
+  MainForm& Form() { return window->Form(); }
 
   std::unique_ptr<QTemporaryDir> folder;
   std::string root;
@@ -153,42 +153,42 @@ class Form1Window : public ::testing::Test {
 
 // --- The window as designed ----------------------------------------------------
 
-TEST_F(Form1Window, SitsAndMeasuresAsDesigned) {
+TEST_F(MainFormWindow, SitsAndMeasuresAsDesigned) {
   EXPECT_EQ(window->windowTitle(), "Tavorin");
   // Headless there is no frame, so the outer size is the window's own.
   EXPECT_EQ(window->frameGeometry(), QRect(154, 113, 324, 308));
   EXPECT_EQ(window->font().pixelSize(), 11);
   EXPECT_FALSE(window->windowIcon().isNull());
 
-  auto* toolBar = window->findChild<QWidget*>("ToolBar1");
-  auto* bevel = window->findChild<QWidget*>("Bevel1");
-  QWidget* panel1 = window->Panel1();
+  auto* toolBar = window->findChild<QWidget*>("toolBar");
+  auto* bevel = window->findChild<QWidget*>("bevel");
+  QWidget* namePanel = window->namePanel();
   ASSERT_TRUE(toolBar && bevel);
   EXPECT_EQ(toolBar->height(), 38);
   EXPECT_EQ(bevel->height(), 9);
-  EXPECT_EQ(panel1->height(), 34);
+  EXPECT_EQ(namePanel->height(), 34);
   EXPECT_EQ(bevel->y(), toolBar->geometry().bottom() + 1);
-  EXPECT_EQ(panel1->y(), bevel->geometry().bottom() + 1);
+  EXPECT_EQ(namePanel->y(), bevel->geometry().bottom() + 1);
 
-  auto* label = panel1->findChild<QLabel*>("Label1");
+  auto* label = namePanel->findChild<QLabel*>("nameLabel");
   ASSERT_TRUE(label);
   EXPECT_EQ(label->text(), "Common FileName");
   EXPECT_EQ(label->pos(), QPoint(8, 8));
 
   // At 104, or further right where this font's caption needs the room, but
   // never glued to the caption.
-  QLineEdit* edit = window->Edit1();
+  QLineEdit* edit = window->nameBox();
   EXPECT_EQ(edit->y(), 8);
   EXPECT_GE(edit->x(), 104);
-  EXPECT_GE(edit->x() - label->geometry().right() - 1, 4) << "the caption runs into Edit1";
+  EXPECT_GE(edit->x() - label->geometry().right() - 1, 4) << "the caption runs into nameBox";
   EXPECT_EQ(edit->height(), 21);
   EXPECT_EQ(edit->toolTip(), "The Common Name for all the renamed files");
-  EXPECT_EQ(QApplication::focusWidget(), edit) << "Edit1 is first in tab order";
+  EXPECT_EQ(QApplication::focusWidget(), edit) << "nameBox is first in tab order";
 
   // The list fills everything below the panel.
-  QtFileListView* memo = window->Memo1();
+  QtFileListView* memo = window->fileList();
   const QRect memoArea(memo->mapTo(window->centralWidget(), QPoint(0, 0)), memo->size());
-  EXPECT_EQ(memoArea.top(), panel1->geometry().bottom() + 1);
+  EXPECT_EQ(memoArea.top(), namePanel->geometry().bottom() + 1);
   EXPECT_EQ(memoArea.bottom(), window->centralWidget()->height() - 1);
   EXPECT_EQ(memoArea.width(), window->centralWidget()->width());
   EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -200,8 +200,8 @@ TEST_F(Form1Window, SitsAndMeasuresAsDesigned) {
   EXPECT_FALSE(memo->viewport()->acceptDrops());
 }
 
-TEST_F(Form1Window, ToolbarAsDesigned) {
-  auto* toolBar = window->findChild<QWidget*>("ToolBar1");
+TEST_F(MainFormWindow, ToolbarAsDesigned) {
+  auto* toolBar = window->findChild<QWidget*>("toolBar");
   std::vector<std::string> seen;
   for (int i = 0; i < toolBar->layout()->count(); ++i) {
     QWidget* item = toolBar->layout()->itemAt(i)->widget();
@@ -223,11 +223,11 @@ TEST_F(Form1Window, ToolbarAsDesigned) {
   EXPECT_THAT(
       seen, ElementsAre(
                 "SelectFiles 71x36 at 0,2 \"Select Files\" tip \"Select some Files to rename\"",
-                "ToolButton1 8x36 at 71,2",
+                "toolSeparator1 8x36 at 71,2",
                 "RenameFiles 71x36 at 79,2 \"Tavorin\" tip \"Rename All Selected Files\" disabled",
-                "ToolButton4 8x36 at 150,2", "HelpButton 71x36 at 158,2 \"Help\" tip \"Help\"",
-                "ToolButton2 8x36 at 229,2", "Exit2 71x36 at 237,2 \"Exit\" tip \"Exit\"",
-                "ToolButton3 8x36 at 308,2"));
+                "toolSeparator4 8x36 at 150,2", "HelpButton 71x36 at 158,2 \"Help\" tip \"Help\"",
+                "toolSeparator2 8x36 at 229,2", "exitButton 71x36 at 237,2 \"Exit\" tip \"Exit\"",
+                "toolSeparator3 8x36 at 308,2"));
 }
 
 // The menu bar as text: one line per item, indented by depth.
@@ -258,7 +258,7 @@ std::vector<std::string> DescribeMenuBar(QMenuBar* bar) {
   return lines;
 }
 
-TEST_F(Form1Window, MenusAsDesigned) {
+TEST_F(MainFormWindow, MenusAsDesigned) {
   EXPECT_THAT(DescribeMenuBar(window->menuBar()),
               ElementsAre("&File", "  &Select Files...", "  &Tavorin... (disabled)",
                           "  &Preview... (disabled)", "  &Undo Last Rename Ctrl+Z (disabled)",
@@ -274,20 +274,20 @@ TEST_F(Form1Window, MenusAsDesigned) {
 
 // --- Typing, Enter and the menu commands ---------------------------------------
 
-TEST_F(Form1Window, TypingSetsTheCommonNameAndEnterRenamesWithoutEatingTheKey) {
-  QSignalSpy returnPressed(window->Edit1(), &QLineEdit::returnPressed);
-  QTest::keyClicks(window->Edit1(), "trip");
+TEST_F(MainFormWindow, TypingSetsTheCommonNameAndEnterRenamesWithoutEatingTheKey) {
+  QSignalSpy returnPressed(window->nameBox(), &QLineEdit::returnPressed);
+  QTest::keyClicks(window->nameBox(), "trip");
   EXPECT_EQ(Form().commonName, "trip");
   EXPECT_TRUE(prompter.Shown().empty());
 
   prompter.Push(Button::Cancel);
-  QTest::keyClick(window->Edit1(), Qt::Key_Return);
+  QTest::keyClick(window->nameBox(), Qt::Key_Return);
   ASSERT_EQ(prompter.Shown().size(), 1u);
   EXPECT_EQ(prompter.Shown()[0].text, "Rename selected files ?");
   EXPECT_EQ(returnPressed.count(), 1);
 }
 
-TEST_F(Form1Window, OptionsMenuItemsFollowTheirHandlers) {
+TEST_F(MainFormWindow, OptionsMenuItemsFollowTheirHandlers) {
   window->MenuItem(CommandId::Width4)->trigger();
   window->MenuItem(CommandId::Width4)->trigger();  // clicking it again keeps it
   window->MenuItem(CommandId::Letters)->trigger();
@@ -303,14 +303,14 @@ TEST_F(Form1Window, OptionsMenuItemsFollowTheirHandlers) {
            "  &Lowercase extension in all new renamed files [x]",
            "  Ask for &confirmation on rename [ ]"}));
   EXPECT_EQ(Form().NumberWidth(), 4);
-  EXPECT_TRUE(Form().ListBox1.Sorted());
+  EXPECT_TRUE(Form().stagingList.Sorted());
 
   window->MenuItem(CommandId::Letters)->trigger();
   EXPECT_EQ(window->MenuItem(CommandId::Width1)->text(), "1,2,3...");
   EXPECT_EQ(window->MenuItem(CommandId::StartNumber)->text(), "Start renaming &From Number...");
 }
 
-TEST_F(Form1Window, StartNumberComesFromTheInputBox) {
+TEST_F(MainFormWindow, StartNumberComesFromTheInputBox) {
   std::vector<InputArgs> asked;
   window->SetInputHandler([&](const InputArgs& args) -> std::optional<std::string> {
     asked.push_back(args);
@@ -322,29 +322,29 @@ TEST_F(Form1Window, StartNumberComesFromTheInputBox) {
   EXPECT_EQ(Form().startNumber, 42);
 }
 
-TEST_F(Form1Window, SelectFilesFillsTheListAndEnablesBothRenameCommands) {
+TEST_F(MainFormWindow, SelectFilesFillsTheListAndEnablesBothRenameCommands) {
   Choose({root + "/b.jpg", root + "/a.jpg"});
-  EXPECT_THAT(Form().Memo1.Entries(), ElementsAre(root + "/b.jpg", root + "/a.jpg"));
+  EXPECT_THAT(Form().fileList.Entries(), ElementsAre(root + "/b.jpg", root + "/a.jpg"));
   EXPECT_TRUE(window->MenuItem(CommandId::RenameFiles)->isEnabled());
   EXPECT_TRUE(window->ToolButton(CommandId::RenameFiles)->isEnabled());
   // The list shows the lines the moment the handler is done.
-  window->Memo1()->SelectAll();
-  EXPECT_EQ(window->Memo1()->SelectedText().toStdString(), root + "/b.jpg\n" + root + "/a.jpg");
+  window->fileList()->SelectAll();
+  EXPECT_EQ(window->fileList()->SelectedText().toStdString(), root + "/b.jpg\n" + root + "/a.jpg");
 }
 
-TEST_F(Form1Window, HelpFromMenuToolbarAndF1AndAboutFromMenu) {
+TEST_F(MainFormWindow, HelpFromMenuToolbarAndF1AndAboutFromMenu) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   window->MenuItem(CommandId::Help)->trigger();
   window->ToolButton(CommandId::Help)->click();
-  QTest::keyClick(window->Edit1(), Qt::Key_F1);
+  QTest::keyClick(window->nameBox(), Qt::Key_F1);
   const std::pair<std::string, int> topic{root + "/Tavorin.hlp", 1};
   EXPECT_THAT(helpRequests, ElementsAre(topic, topic, topic));
   window->MenuItem(CommandId::About)->trigger();
   EXPECT_EQ(aboutShown, 1);
 }
 
-TEST_F(Form1Window, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
+TEST_F(MainFormWindow, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
   struct Row {
     const char* name;
     std::function<void(QtMainWindow&)> exit;
@@ -363,7 +363,7 @@ TEST_F(Form1Window, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
   }
 }
 
-TEST_F(Form1Window, CloseBoxSavesOnceAndEndsTheProgram) {
+TEST_F(MainFormWindow, CloseBoxSavesOnceAndEndsTheProgram) {
   EXPECT_TRUE(window->close());
   EXPECT_EQ(hive.writes.size(), 6u);
   EXPECT_EQ(quits, 1);
@@ -414,7 +414,7 @@ void Drop(QWidget& target, QMimeData& mime, bool* enterAccepted = nullptr) {
   EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "a file manager must not delete what it sent";
 }
 
-TEST_F(Form1Window, DropOfRealFilesReplacesTheListSorted) {
+TEST_F(MainFormWindow, DropOfRealFilesReplacesTheListSorted) {
   const std::string latin1Name = "caf\xE9.png";
   MakeFile("b.jpg");
   MakeFile("A.JPG");
@@ -429,54 +429,54 @@ TEST_F(Form1Window, DropOfRealFilesReplacesTheListSorted) {
   bool accepted = false;
   Drop(*window, mime, &accepted);
   EXPECT_TRUE(accepted);
-  EXPECT_THAT(Form().Memo1.Entries(), ElementsAre(root + "/A.JPG", root + "/b.jpg",
-                                                  root + "/" + latin1Name, root + "/sub"));
+  EXPECT_THAT(Form().fileList.Entries(), ElementsAre(root + "/A.JPG", root + "/b.jpg",
+                                                     root + "/" + latin1Name, root + "/sub"));
 
   // The name that is not UTF-8 still names the file on disk.
   prompter.Push(Button::Yes);
-  QTest::keyClicks(window->Edit1(), "n");
+  QTest::keyClicks(window->nameBox(), "n");
   window->ToolButton(CommandId::RenameFiles)->click();
   EXPECT_THAT(FilesOnDisk(), ElementsAre("n01.JPG", "n02.jpg", "n03.png", "sub"));
 }
 
-TEST_F(Form1Window, NoDropsBeforeTheWindowIsCreated) {
+TEST_F(MainFormWindow, NoDropsBeforeTheWindowIsCreated) {
   QtMainWindow early(*workspace, fileSystem, hive);
   ForeignDropData mime("file:///tmp/a\r\n");
   bool accepted = true;
   Drop(early, mime, &accepted);
   EXPECT_FALSE(accepted);
   early.DropFiles({"/tmp/a"});
-  EXPECT_TRUE(early.Form().Memo1.Empty());
+  EXPECT_TRUE(early.Form().fileList.Empty());
 }
 
 // Files named on the command line, made full as the program's entry makes
 // them, take the drop's road: staging list, sorting, commands, the batch.
-TEST_F(Form1Window, CommandLineFilesAreListedAsADropAndRenamed) {
+TEST_F(MainFormWindow, CommandLineFilesAreListedAsADropAndRenamed) {
   MakeFile("b.jpg", "bee");
   MakeFile("A.JPG", "ay");
   window->MenuItem(CommandId::SortByName)->trigger();
   Choose({root + "/old.jpg"});
   window->DropFiles({FullPath("b.jpg", root), FullPath("./A.JPG", root)});
 
-  EXPECT_THAT(Form().Memo1.Entries(), ElementsAre(root + "/A.JPG", root + "/b.jpg"));
-  window->Memo1()->SelectAll();
-  EXPECT_EQ(window->Memo1()->SelectedText().toStdString(), root + "/A.JPG\n" + root + "/b.jpg");
+  EXPECT_THAT(Form().fileList.Entries(), ElementsAre(root + "/A.JPG", root + "/b.jpg"));
+  window->fileList()->SelectAll();
+  EXPECT_EQ(window->fileList()->SelectedText().toStdString(), root + "/A.JPG\n" + root + "/b.jpg");
   EXPECT_TRUE(window->ToolButton(CommandId::RenameFiles)->isEnabled());
   EXPECT_TRUE(window->MenuItem(CommandId::RenameFiles)->isEnabled());
 
   prompter.Push(Button::Yes);
-  QTest::keyClicks(window->Edit1(), "trip");
-  QTest::keyClick(window->Edit1(), Qt::Key_Return);
+  QTest::keyClicks(window->nameBox(), "trip");
+  QTest::keyClick(window->nameBox(), Qt::Key_Return);
   ASSERT_EQ(prompter.Shown().size(), 1u);
   EXPECT_THAT(FilesOnDisk(), ElementsAre("trip01.JPG", "trip02.jpg"));
   EXPECT_EQ(Read(root + "/trip01.JPG"), "ay");
 
   // An empty command line changes nothing, as a drop of nothing does.
   window->DropFiles({});
-  EXPECT_THAT(Form().Memo1.Entries(), ElementsAre(root + "/trip01.JPG", root + "/trip02.jpg"));
+  EXPECT_THAT(Form().fileList.Entries(), ElementsAre(root + "/trip01.JPG", root + "/trip02.jpg"));
 }
 
-TEST_F(Form1Window, WidthItemsCarryNoMarkUntilTheSettingsChooseOne) {
+TEST_F(MainFormWindow, WidthItemsCarryNoMarkUntilTheSettingsChooseOne) {
   QtMainWindow early(*workspace, fileSystem, hive);
   std::vector<bool> checked;
   for (int width = 1; width <= kWidthCount; ++width)
@@ -501,7 +501,7 @@ void DescribeAccessible(QAccessibleInterface* node, std::vector<std::string>& li
   for (int i = 0; i < node->childCount(); ++i) DescribeAccessible(node->child(i), lines);
 }
 
-TEST_F(Form1Window, EveryControlHasAnAccessibleNameAndRole) {
+TEST_F(MainFormWindow, EveryControlHasAnAccessibleNameAndRole) {
   Choose({root + "/a.jpg", root + "/b.jpg"});
   std::vector<std::string> tree;
   DescribeAccessible(QAccessible::queryAccessibleInterface(window.get()), tree);
@@ -527,19 +527,19 @@ TEST_F(Form1Window, EveryControlHasAnAccessibleNameAndRole) {
       EXPECT_NE(line, std::string(role) + " ");
 }
 
-TEST_F(Form1Window, TabGoesFromTheNameBoxToTheListAndBack) {
+TEST_F(MainFormWindow, TabGoesFromTheNameBoxToTheListAndBack) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  ASSERT_EQ(QApplication::focusWidget(), window->Edit1());
+  ASSERT_EQ(QApplication::focusWidget(), window->nameBox());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window->Memo1());
+  EXPECT_EQ(QApplication::focusWidget(), window->fileList());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window->Edit1());
+  EXPECT_EQ(QApplication::focusWidget(), window->nameBox());
 }
 
 // --- Resizing --------------------------------------------------------------------
 
-TEST_F(Form1Window, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
+TEST_F(MainFormWindow, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
   window->resize(40, 40);
   QWidget* central = window->centralWidget();
   for (CommandId command :
@@ -548,33 +548,33 @@ TEST_F(Form1Window, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
     EXPECT_LE(button->mapTo(central, QPoint(button->width(), 0)).x(), central->width())
         << button->text().toStdString() << " is cut off";
   }
-  auto* label = window->Panel1()->findChild<QLabel*>("Label1");
-  EXPECT_LT(label->geometry().right(), window->Edit1()->x());
-  EXPECT_GE(window->Edit1()->width(), 100) << "room to see what one types";
-  EXPECT_GE(window->Memo1()->VisibleLineCount(), 3);
+  auto* label = window->namePanel()->findChild<QLabel*>("nameLabel");
+  EXPECT_LT(label->geometry().right(), window->nameBox()->x());
+  EXPECT_GE(window->nameBox()->width(), 100) << "room to see what one types";
+  EXPECT_GE(window->fileList()->VisibleLineCount(), 3);
 }
 
-TEST_F(Form1Window, Edit1FollowsTheWindowWidth) {
-  const int before = window->Edit1()->width();
+TEST_F(MainFormWindow, NameBoxFollowsTheWindowWidth) {
+  const int before = window->nameBox()->width();
   window->resize(window->width() + 100, window->height() + 50);
-  EXPECT_EQ(window->Edit1()->width(), before + 100);
-  EXPECT_EQ(window->Edit1()->width(), Form().Edit1Width);
-  EXPECT_EQ(window->Edit1()->geometry().right(), window->Panel1()->width() - 1 - 4);
-  QtFileListView* memo = window->Memo1();
+  EXPECT_EQ(window->nameBox()->width(), before + 100);
+  EXPECT_EQ(window->nameBox()->width(), Form().nameBoxWidth);
+  EXPECT_EQ(window->nameBox()->geometry().right(), window->namePanel()->width() - 1 - 4);
+  QtFileListView* memo = window->fileList();
   EXPECT_EQ(memo->mapTo(window->centralWidget(), QPoint(0, memo->height())).y(),
             window->centralWidget()->height());
 }
 
 // --- A typical road, through the window -----------------------------------------
 
-TEST_F(Form1Window, TypicalRoadRenamesRealFiles) {
+TEST_F(MainFormWindow, TypicalRoadRenamesRealFiles) {
   MakeFile("b.jpg", "bee");
   MakeFile("a.JPG", "ay");
-  QTest::keyClicks(window->Edit1(), "trip");
+  QTest::keyClicks(window->nameBox(), "trip");
   window->MenuItem(CommandId::SortByName)->trigger();
   window->MenuItem(CommandId::Lowercase)->trigger();
   Choose({root + "/b.jpg", root + "/a.JPG"});
-  EXPECT_THAT(Form().Memo1.Entries(), ElementsAre(root + "/a.JPG", root + "/b.jpg"));
+  EXPECT_THAT(Form().fileList.Entries(), ElementsAre(root + "/a.JPG", root + "/b.jpg"));
 
   prompter.Push(Button::Yes);
   QTest::mouseClick(window->ToolButton(CommandId::RenameFiles), Qt::LeftButton);
@@ -584,26 +584,26 @@ TEST_F(Form1Window, TypicalRoadRenamesRealFiles) {
   EXPECT_THAT(FilesOnDisk(), ElementsAre("trip01.jpg", "trip02.jpg"));
   EXPECT_EQ(Read(root + "/trip01.jpg"), "ay");
   EXPECT_EQ(Read(root + "/trip02.jpg"), "bee");
-  window->Memo1()->SelectAll();
-  EXPECT_EQ(window->Memo1()->SelectedText().toStdString(),
+  window->fileList()->SelectAll();
+  EXPECT_EQ(window->fileList()->SelectedText().toStdString(),
             root + "/trip01.jpg\n" + root + "/trip02.jpg");
   EXPECT_EQ(Form().startNumber, 1);
 }
 
-TEST_F(Form1Window, VanishedFileBoxesComeThroughThePrompter) {
+TEST_F(MainFormWindow, VanishedFileBoxesComeThroughThePrompter) {
   Choose({root + "/gone.jpg"});
-  Form().Askfor1Click();
+  Form().ConfirmBeforeRenameClick();
   prompter.Push(Button::OK);
   window->MenuItem(CommandId::RenameFiles)->trigger();
   ASSERT_EQ(prompter.Shown().size(), 1u);
   EXPECT_EQ(prompter.Shown()[0].title, "Error");
-  EXPECT_TRUE(Form().Memo1.Empty());
-  EXPECT_EQ(window->Memo1()->verticalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(Form().fileList.Empty());
+  EXPECT_EQ(window->fileList()->verticalScrollBar()->maximum(), 0);
 }
 
 // --- Real dialogs on screen ------------------------------------------------------
 
-TEST_F(Form1Window, ConfirmationBoxOnScreenAnsweredByAKey) {
+TEST_F(MainFormWindow, ConfirmationBoxOnScreenAnsweredByAKey) {
   struct Row {
     const char* name;
     Qt::Key key;
@@ -652,7 +652,7 @@ TEST_F(Form1Window, ConfirmationBoxOnScreenAnsweredByAKey) {
   }
 }
 
-TEST_F(Form1Window, InputBoxOnScreen) {
+TEST_F(MainFormWindow, InputBoxOnScreen) {
   struct Row {
     const char* name;
     std::function<void(QLineEdit*)> answer;
@@ -696,7 +696,7 @@ TEST_F(Form1Window, InputBoxOnScreen) {
   }
 }
 
-TEST_F(Form1Window, OpenDialogStartsInTheWorkingDirectoryAndLeavesItWhereFilesCameFrom) {
+TEST_F(MainFormWindow, OpenDialogStartsInTheWorkingDirectoryAndLeavesItWhereFilesCameFrom) {
   std::filesystem::create_directory(root + "/sub");
   MakeFile("sub/b.jpg");
   MakeFile("sub/a.jpg");

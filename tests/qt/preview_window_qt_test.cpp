@@ -110,27 +110,27 @@ TEST_F(PreviewAndUndoWindow, PreviewOpensItsWindowWithARowPerFileAndNumber) {
 TEST_F(PreviewAndUndoWindow, CtrlZUndoesTheLastRename) {
   Make({"a.jpg", "b.jpg"});
   Drop({"a.jpg", "b.jpg"});
-  window->Form().Askfor1Click();
+  window->Form().ConfirmBeforeRenameClick();
   window->MenuItem(CommandId::RenameFiles)->trigger();
   ASSERT_THAT(Files(), ElementsAre("01.jpg", "02.jpg"));
   ASSERT_TRUE(window->MenuItem(CommandId::Undo)->isEnabled());
   // Even from the name box, where Ctrl+Z otherwise undoes typing.
-  QTest::keyClicks(window->Edit1(), "x");
-  window->Edit1()->setFocus();
-  QTest::keyClick(window->Edit1(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClicks(window->nameBox(), "x");
+  window->nameBox()->setFocus();
+  QTest::keyClick(window->nameBox(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_THAT(Files(), ElementsAre("a.jpg", "b.jpg"));
-  EXPECT_THAT(window->Form().Memo1.Entries(), ElementsAre(root + "/a.jpg", root + "/b.jpg"));
+  EXPECT_THAT(window->Form().fileList.Entries(), ElementsAre(root + "/a.jpg", root + "/b.jpg"));
   EXPECT_FALSE(window->MenuItem(CommandId::Undo)->isEnabled());
   EXPECT_TRUE(prompter.Shown().empty());
-  EXPECT_EQ(window->Edit1()->text().toStdString(), "x");
-  QTest::keyClick(window->Edit1(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(window->Edit1()->text().toStdString(), "");  // nothing left to undo but typing
+  EXPECT_EQ(window->nameBox()->text().toStdString(), "x");
+  QTest::keyClick(window->nameBox(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(window->nameBox()->text().toStdString(), "");  // nothing left to undo but typing
 }
 
 TEST_F(PreviewAndUndoWindow, WhatCannotBeUndoneShowsInOneBox) {
   Make({"a.jpg", "b.jpg"});
   Drop({"a.jpg", "b.jpg"});
-  window->Form().Askfor1Click();
+  window->Form().ConfirmBeforeRenameClick();
   window->MenuItem(CommandId::RenameFiles)->trigger();
   Make({"a.jpg"});
   window->MenuItem(CommandId::Undo)->trigger();

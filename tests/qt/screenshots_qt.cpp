@@ -66,7 +66,7 @@ void ShotOfOptionsMenu(QtMainWindow& window, const char* name) {
     if (top->text() == "&Options") options = top->menu();
   window.menuBar()->setActiveAction(options->menuAction());
   Settle();
-  auto* numbering = window.findChild<QMenu*>("NameFilesAs1");
+  auto* numbering = window.findChild<QMenu*>("numberFilesAsMenu");
   options->setActiveAction(numbering->menuAction());
   Settle(600);
   Save(Around({&window, options, numbering}), name);
@@ -122,7 +122,7 @@ void Touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   application.setApplicationName("Tavorin");
-  application.setFont(Form1Font());
+  application.setFont(MainFormFont());
   outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
   QDir().mkpath(outputDir);
 
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   Settle();
   Save(Around({&window}), "qt_main_empty.png");
 
-  QTest::keyClicks(window.Edit1(), "Holiday ");
+  QTest::keyClicks(window.nameBox(), "Holiday ");
   window.SetOpenHandler([&](const OpenArgs&) {
     OpenResult result;
     result.status = OpenResult::Status::Chosen;

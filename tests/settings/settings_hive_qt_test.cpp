@@ -143,7 +143,7 @@ TEST(QtSettingsHive, UnparsableFileIsSetAsideAtStartUp) {
     FakeView view;
     FakeWorkspace workspace("/home/ann");
     FakeFileSystem fileSystem;
-    TForm1 form(view, workspace, fileSystem, hive, '/');
+    MainForm form(view, workspace, fileSystem, hive, '/');
     form.FormCreate();
     const QStringList aside =
         QDir(dir.path()).entryList({QStringLiteral("Tavorin.conf.damaged-*")}, QDir::Files);
@@ -154,7 +154,7 @@ TEST(QtSettingsHive, UnparsableFileIsSetAsideAtStartUp) {
                                "\" cannot be read. It was moved aside to \"" + asidePath +
                                "\", and Tavorin starts with its default options."});
     EXPECT_EQ(Slurp(dir.filePath(aside[0])), row.content);
-    EXPECT_TRUE(form.N0102031.checked) << "the default width";
+    EXPECT_TRUE(form.width2Item.checked) << "the default width";
 
     view.errors.clear();
     EXPECT_TRUE(form.FormCloseQuery());

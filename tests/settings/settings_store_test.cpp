@@ -187,24 +187,24 @@ class Session {
   FakeView view;
   FakeWorkspace workspace;
   FakeFileSystem fileSystem;
-  TForm1 form;
+  MainForm form;
 };
 
-std::vector<bool> WidthMarks(const TForm1& f) {
-  return {f.N1231.checked, f.N0102031.checked, f.N0010021.checked, f.N000100021.checked,
-          f.N000011.checked};
+std::vector<bool> WidthMarks(const MainForm& f) {
+  return {f.width1Item.checked, f.width2Item.checked, f.width3Item.checked, f.width4Item.checked,
+          f.width5Item.checked};
 }
 
 TYPED_TEST(SettingsStoreTest, FirstRunComesUpWithTheDefaults) {
   Session run(this->fixture_.Hive(), "/home/ann", {});
-  const TForm1& f = run.form;
+  const MainForm& f = run.form;
   EXPECT_EQ(WidthMarks(f), (std::vector<bool>{false, true, false, false, false}));
-  EXPECT_EQ(f.N0102031.caption, "01,02,03...");
-  EXPECT_FALSE(f.uselettersinsteadofnumbers1.checked);
-  EXPECT_FALSE(f.sortbyname1.checked);
-  EXPECT_FALSE(f.ListBox1.Sorted());
-  EXPECT_FALSE(f.MakeLowercaseallnewInsertedFiles1.checked);
-  EXPECT_TRUE(f.Askfor1.checked);
+  EXPECT_EQ(f.width2Item.caption, "01,02,03...");
+  EXPECT_FALSE(f.useLettersItem.checked);
+  EXPECT_FALSE(f.sortByNameItem.checked);
+  EXPECT_FALSE(f.stagingList.Sorted());
+  EXPECT_FALSE(f.lowercaseExtensionItem.checked);
+  EXPECT_TRUE(f.confirmBeforeRenameItem.checked);
   EXPECT_EQ(run.workspace.CurrentDirectory(), "/home/ann");
   EXPECT_TRUE(run.view.errors.empty());
   EXPECT_TRUE(f.acceptsDrops);
@@ -215,25 +215,25 @@ TYPED_TEST(SettingsStoreTest, OptionsAndLastFolderSurviveARestart) {
   const std::string folder = "/srv/f\xf6to";  // a folder name that is not UTF-8
   {
     Session first(this->fixture_.Hive(), "/home/ann", {folder});
-    first.form.N000100021Click();
-    first.form.uselettersinsteadofnumbers1Click();
-    first.form.sortbyname1Click();
-    first.form.MakeLowercaseallnewInsertedFiles1Click();
-    first.form.Askfor1Click();
+    first.form.Width4Click();
+    first.form.UseLettersClick();
+    first.form.SortByNameClick();
+    first.form.LowercaseExtensionClick();
+    first.form.ConfirmBeforeRenameClick();
     ASSERT_TRUE(first.workspace.SetCurrentDirectory(folder));
     EXPECT_TRUE(first.form.FormCloseQuery());
     EXPECT_TRUE(first.view.errors.empty());
   }
   Session second(this->fixture_.Hive(), "/home/ann", {folder});
-  const TForm1& f = second.form;
+  const MainForm& f = second.form;
   EXPECT_EQ(WidthMarks(f), (std::vector<bool>{false, false, false, true, false}));
-  EXPECT_TRUE(f.uselettersinsteadofnumbers1.checked);
-  EXPECT_EQ(f.N000100021.caption, "AAAA,AAAB2...");
-  EXPECT_EQ(f.Startrenamingwith1.caption, "Start renaming &From Letter...");
-  EXPECT_TRUE(f.sortbyname1.checked);
-  EXPECT_TRUE(f.ListBox1.Sorted());
-  EXPECT_TRUE(f.MakeLowercaseallnewInsertedFiles1.checked);
-  EXPECT_FALSE(f.Askfor1.checked);
+  EXPECT_TRUE(f.useLettersItem.checked);
+  EXPECT_EQ(f.width4Item.caption, "AAAA,AAAB2...");
+  EXPECT_EQ(f.startNumberItem.caption, "Start renaming &From Letter...");
+  EXPECT_TRUE(f.sortByNameItem.checked);
+  EXPECT_TRUE(f.stagingList.Sorted());
+  EXPECT_TRUE(f.lowercaseExtensionItem.checked);
+  EXPECT_FALSE(f.confirmBeforeRenameItem.checked);
   EXPECT_EQ(second.workspace.CurrentDirectory(), folder);
   EXPECT_TRUE(second.view.errors.empty());
 }
@@ -253,7 +253,7 @@ TYPED_TEST(SettingsStoreTest, UnreadableValueIsShownAndStartUpGoesOn) {
   Session run(this->fixture_.Hive(), "/home/ann", {});
   EXPECT_EQ(run.view.errors, std::vector<std::string>{"Invalid data type for 'CodeNumber'"});
   EXPECT_EQ(WidthMarks(run.form), (std::vector<bool>{false, true, false, false, false}));
-  EXPECT_TRUE(run.form.MakeLowercaseallnewInsertedFiles1.checked);
+  EXPECT_TRUE(run.form.lowercaseExtensionItem.checked);
   EXPECT_TRUE(run.form.acceptsDrops);
   EXPECT_EQ(run.form.startNumber, 1);
 }
@@ -309,7 +309,7 @@ TEST(SettingsStoreWrites, CloseBoxAndExitEachSaveOnce) {
   {
     MemoryHive hive;
     Session run(hive, "/home/ann", {});
-    run.form.Exit2Click();
+    run.form.ExitClick();
     EXPECT_EQ(run.view.quits, 1);
     EXPECT_EQ(hive.writes, sixValues);
   }

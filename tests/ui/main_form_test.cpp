@@ -24,38 +24,38 @@ OpenResult Chosen(std::vector<std::string> paths) {
   return result;
 }
 
-std::vector<std::string> Checked(const TForm1& form) {
+std::vector<std::string> Checked(const MainForm& form) {
   std::vector<std::string> names;
   const std::pair<const char*, const MenuItemState*> items[] = {
-      {"N1231", &form.N1231},
-      {"N0102031", &form.N0102031},
-      {"N0010021", &form.N0010021},
-      {"N000100021", &form.N000100021},
-      {"N000011", &form.N000011},
-      {"uselettersinsteadofnumbers1", &form.uselettersinsteadofnumbers1},
-      {"sortbyname1", &form.sortbyname1},
-      {"MakeLowercaseallnewInsertedFiles1", &form.MakeLowercaseallnewInsertedFiles1},
-      {"Askfor1", &form.Askfor1},
+      {"width1Item", &form.width1Item},
+      {"width2Item", &form.width2Item},
+      {"width3Item", &form.width3Item},
+      {"width4Item", &form.width4Item},
+      {"width5Item", &form.width5Item},
+      {"useLettersItem", &form.useLettersItem},
+      {"sortByNameItem", &form.sortByNameItem},
+      {"lowercaseExtensionItem", &form.lowercaseExtensionItem},
+      {"confirmBeforeRenameItem", &form.confirmBeforeRenameItem},
   };
   for (const auto& [name, item] : items)
     if (item->checked) names.emplace_back(name);
   return names;
 }
 
-std::vector<std::string> NumberingCaptions(const TForm1& form) {
-  return {form.Startrenamingwith1.caption, form.N1231.caption,      form.N0102031.caption,
-          form.N0010021.caption,           form.N000100021.caption, form.N000011.caption};
+std::vector<std::string> NumberingCaptions(const MainForm& form) {
+  return {form.startNumberItem.caption, form.width1Item.caption, form.width2Item.caption,
+          form.width3Item.caption,      form.width4Item.caption, form.width5Item.caption};
 }
 
-class Form1Test : public ::testing::Test {
+class MainFormTest : public ::testing::Test {
  protected:
-  Form1Test() {
+  MainFormTest() {
     fs.AddDirectory("/pics");
     fs.AddDirectory("/home/u/work");
   }
 
   // A form that has gone through its creation, in /home/u/work.
-  TForm1& Created() {
+  MainForm& Created() {
     form.FormCreate();
     view.stateChanges = 0;
     return form;
@@ -65,12 +65,12 @@ class Form1Test : public ::testing::Test {
   FakeWorkspace workspace{"/home/u/work"};
   FakeFileSystem fs;
   MemoryHive hive;
-  TForm1 form{view, workspace, fs, hive, '/'};
+  MainForm form{view, workspace, fs, hive, '/'};
 };
 
 // --- Start-up ---------------------------------------------------------------
 
-TEST(Form1Create, StartDirectoryGetsOneTrailingSeparator) {
+TEST(MainFormCreate, StartDirectoryGetsOneTrailingSeparator) {
   struct Row {
     const char* name;
     std::string working;
@@ -88,30 +88,30 @@ TEST(Form1Create, StartDirectoryGetsOneTrailingSeparator) {
     FakeWorkspace workspace(row.working);
     FakeFileSystem fs;
     MemoryHive hive;
-    TForm1 form(view, workspace, fs, hive, row.separator);
+    MainForm form(view, workspace, fs, hive, row.separator);
     form.FormCreate();
     EXPECT_EQ(form.startDirectory, row.startDirectory);
     EXPECT_EQ(form.helpFile, row.startDirectory + "Tavorin.hlp");
   }
 }
 
-TEST_F(Form1Test, FirstRunStartsWithTheDefaults) {
+TEST_F(MainFormTest, FirstRunStartsWithTheDefaults) {
   EXPECT_EQ(form.startNumber, 0);
   EXPECT_FALSE(form.acceptsDrops);
   Created();
   EXPECT_EQ(form.startNumber, 1);
   EXPECT_TRUE(form.acceptsDrops);
-  EXPECT_THAT(Checked(form), ElementsAre("N0102031", "Askfor1"));
+  EXPECT_THAT(Checked(form), ElementsAre("width2Item", "confirmBeforeRenameItem"));
   EXPECT_THAT(NumberingCaptions(form),
               ElementsAre("Start renaming &From Number...", "1,2,3...", "01,02,03...", "001,002...",
                           "0001,0002...", "00001,00002..."));
-  EXPECT_FALSE(form.ListBox1.Sorted());
+  EXPECT_FALSE(form.stagingList.Sorted());
   EXPECT_FALSE(form.RenameFilesEnabled);
   EXPECT_EQ(workspace.CurrentDirectory(), "/home/u/work");
   EXPECT_TRUE(view.errors.empty());
 }
 
-TEST_F(Form1Test, RememberedFolderBecomesWorkingDirectoryButHelpStaysAtStart) {
+TEST_F(MainFormTest, RememberedFolderBecomesWorkingDirectoryButHelpStaysAtStart) {
   workspace.folders.insert("/data/pics");
   hive.Put("Tavorin", "LastDir", "/data/pics");
   hive.Put("Tavorin", "SortByName", "1");
@@ -120,11 +120,11 @@ TEST_F(Form1Test, RememberedFolderBecomesWorkingDirectoryButHelpStaysAtStart) {
   EXPECT_EQ(workspace.CurrentDirectory(), "/data/pics");
   EXPECT_EQ(form.startDirectory, "/home/u/work/");
   EXPECT_EQ(form.helpFile, "/home/u/work/Tavorin.hlp");
-  EXPECT_TRUE(form.ListBox1.Sorted());
-  EXPECT_EQ(form.Startrenamingwith1.caption, "Start renaming &From Letter...");
+  EXPECT_TRUE(form.stagingList.Sorted());
+  EXPECT_EQ(form.startNumberItem.caption, "Start renaming &From Letter...");
 }
 
-TEST_F(Form1Test, UnreadableSettingIsShownAndTheWindowStillOpens) {
+TEST_F(MainFormTest, UnreadableSettingIsShownAndTheWindowStillOpens) {
   hive.PutNonText("Tavorin", "SortByName");
   Created();
   EXPECT_THAT(view.errors, ElementsAre("Invalid data type for 'SortByName'"));
@@ -134,15 +134,15 @@ TEST_F(Form1Test, UnreadableSettingIsShownAndTheWindowStillOpens) {
 
 // --- Common FileName box, Enter, resize ----------------------------------------
 
-TEST_F(Form1Test, TypedTextIsTheCommonName) {
+TEST_F(MainFormTest, TypedTextIsTheCommonName) {
   Created();
-  form.Edit1Change("trip");
+  form.NameBoxChange("trip");
   EXPECT_EQ(form.commonName, "trip");
-  form.Edit1Change("");
+  form.NameBoxChange("");
   EXPECT_EQ(form.commonName, "");
 }
 
-TEST_F(Form1Test, EnterRunsTheRenameCommandOtherKeysNothing) {
+TEST_F(MainFormTest, EnterRunsTheRenameCommandOtherKeysNothing) {
   struct Row {
     const char* name;
     char key;
@@ -163,40 +163,40 @@ TEST_F(Form1Test, EnterRunsTheRenameCommandOtherKeysNothing) {
     fs.AddDirectory("/pics");
     fs.AddFile("/pics/a.jpg");
     MemoryHive hive;
-    TForm1 form(view, workspace, fs, hive, '/');
+    MainForm form(view, workspace, fs, hive, '/');
     form.FormCreate();
-    if (!row.confirm) form.Askfor1Click();
+    if (!row.confirm) form.ConfirmBeforeRenameClick();
     form.WMDropFiles({"/pics/a.jpg"});
-    form.Edit1Change("x");
-    form.Edit1KeyPress(row.key);
+    form.NameBoxChange("x");
+    form.NameBoxKeyPress(row.key);
     EXPECT_EQ(view.prompter.Shown().size(), static_cast<std::size_t>(row.boxes));
     EXPECT_EQ(fs.Has("/pics/x01.jpg"), row.renamed);
   }
 }
 
-TEST_F(Form1Test, EnterBeforeAnyFileAsksAndThenDoesNothing) {
+TEST_F(MainFormTest, EnterBeforeAnyFileAsksAndThenDoesNothing) {
   Created();
-  form.Edit1KeyPress('\r');
+  form.NameBoxKeyPress('\r');
   ASSERT_EQ(view.prompter.Shown().size(), 1u);
   EXPECT_EQ(view.prompter.Shown()[0].text, "Rename selected files ?");
   EXPECT_EQ(fs.moves, 0);
-  EXPECT_TRUE(form.Memo1.Empty());
+  EXPECT_TRUE(form.fileList.Empty());
 }
 
-TEST_F(Form1Test, WideningTheWindowWidensEdit1BySameAmount) {
+TEST_F(MainFormTest, WideningTheWindowWidensNameBoxBySameAmount) {
   form.FormResize(316);
-  EXPECT_EQ(form.Edit1Width, 316 - 104 - 4);
+  EXPECT_EQ(form.nameBoxWidth, 316 - 104 - 4);
   form.FormResize(416);
-  EXPECT_EQ(form.Edit1Width, 308);
+  EXPECT_EQ(form.nameBoxWidth, 308);
 }
 
 // --- Exit and the close box ------------------------------------------------------
 
-TEST_F(Form1Test, ExitAsksToQuitFirstThenSavesOnce) {
+TEST_F(MainFormTest, ExitAsksToQuitFirstThenSavesOnce) {
   Created();
   std::size_t writesWhenQuitAsked = 99;
   view.onQuit = [&] { writesWhenQuitAsked = hive.writes.size(); };
-  form.Exit2Click();
+  form.ExitClick();
   EXPECT_EQ(view.quits, 1);
   EXPECT_EQ(writesWhenQuitAsked, 0u);
   EXPECT_THAT(hive.writes, ElementsAre("LastDir", "SortByName", "CodeNumber", "Lowercase",
@@ -204,14 +204,14 @@ TEST_F(Form1Test, ExitAsksToQuitFirstThenSavesOnce) {
   EXPECT_EQ(hive.Get("Tavorin", "LastDir"), "/home/u/work");
 }
 
-TEST_F(Form1Test, CloseBoxSavesOnceAndAlwaysMayClose) {
+TEST_F(MainFormTest, CloseBoxSavesOnceAndAlwaysMayClose) {
   Created();
   EXPECT_TRUE(form.FormCloseQuery());
   EXPECT_EQ(hive.writes.size(), 6u);
   EXPECT_EQ(view.quits, 0);
 }
 
-TEST_F(Form1Test, FailedSaveIsShownAndTheWindowStillCloses) {
+TEST_F(MainFormTest, FailedSaveIsShownAndTheWindowStillCloses) {
   Created();
   hive.failNames.insert("CodeNumber");
   EXPECT_TRUE(form.FormCloseQuery());
@@ -224,20 +224,20 @@ TEST_F(Form1Test, FailedSaveIsShownAndTheWindowStillCloses) {
 // The dialog and a drop both replace the list through the staging list.
 struct Source {
   const char* name;
-  std::function<void(TForm1&, FakeView&, std::vector<std::string>)> choose;
+  std::function<void(MainForm&, FakeView&, std::vector<std::string>)> choose;
 };
 
 const Source kSources[] = {
     {"open dialog",
-     [](TForm1& form, FakeView& view, std::vector<std::string> paths) {
+     [](MainForm& form, FakeView& view, std::vector<std::string> paths) {
        view.openResults.push_back(Chosen(std::move(paths)));
        form.SelectFilesClick();
      }},
     {"drop",
-     [](TForm1& form, FakeView&, std::vector<std::string> paths) { form.WMDropFiles(paths); }},
+     [](MainForm& form, FakeView&, std::vector<std::string> paths) { form.WMDropFiles(paths); }},
 };
 
-TEST_F(Form1Test, ChoosingSortsCaseInsensitivelyWhenAsked) {
+TEST_F(MainFormTest, ChoosingSortsCaseInsensitivelyWhenAsked) {
   const std::vector<std::string> delivered = {"/p/b.jpg", "/p/A.jpg", "/p/Z", "/p/a.JPG", "/p/_x"};
   for (const Source& source : kSources) {
     SCOPED_TRACE(source.name);
@@ -245,55 +245,55 @@ TEST_F(Form1Test, ChoosingSortsCaseInsensitivelyWhenAsked) {
     FakeWorkspace workspace("/p");
     FakeFileSystem fs;
     MemoryHive hive;
-    TForm1 form(view, workspace, fs, hive, '/');
+    MainForm form(view, workspace, fs, hive, '/');
     form.FormCreate();
 
     source.choose(form, view, delivered);
-    EXPECT_EQ(form.Memo1.Entries(), delivered);
+    EXPECT_EQ(form.fileList.Entries(), delivered);
 
-    form.sortbyname1Click();
-    EXPECT_EQ(form.Memo1.Entries(), delivered) << "the list shown is not reordered";
+    form.SortByNameClick();
+    EXPECT_EQ(form.fileList.Entries(), delivered) << "the list shown is not reordered";
     source.choose(form, view, delivered);
     // Equal under folding keeps the delivered order; "_" sorts before letters.
-    EXPECT_THAT(form.Memo1.Entries(),
+    EXPECT_THAT(form.fileList.Entries(),
                 ElementsAre("/p/_x", "/p/A.jpg", "/p/a.JPG", "/p/b.jpg", "/p/Z"));
     EXPECT_TRUE(form.RenameFilesEnabled);
   }
 }
 
-TEST_F(Form1Test, ChoosingReplacesTheListAndNothingAccumulates) {
+TEST_F(MainFormTest, ChoosingReplacesTheListAndNothingAccumulates) {
   for (const Source& source : kSources) {
     SCOPED_TRACE(source.name);
     FakeView view;
     FakeWorkspace workspace("/p");
     FakeFileSystem fs;
     MemoryHive hive;
-    TForm1 form(view, workspace, fs, hive, '/');
+    MainForm form(view, workspace, fs, hive, '/');
     form.FormCreate();
     source.choose(form, view, {"/p/1", "/p/2"});
     source.choose(form, view, {"/p/1", "/p/2"});
-    EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/p/1", "/p/2"));
+    EXPECT_THAT(form.fileList.Entries(), ElementsAre("/p/1", "/p/2"));
     source.choose(form, view, {"/q/folder"});
-    EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/q/folder"));
+    EXPECT_THAT(form.fileList.Entries(), ElementsAre("/q/folder"));
     EXPECT_TRUE(form.RenameFilesEnabled);
     EXPECT_TRUE(form.Enabled(CommandId::RenameFiles));
   }
 }
 
-TEST_F(Form1Test, CancelledDialogOrEmptyDropChangesNothing) {
+TEST_F(MainFormTest, CancelledDialogOrEmptyDropChangesNothing) {
   Created();
   form.WMDropFiles({"/pics/a.jpg"});
   const int changesBefore = static_cast<int>(view.listChanges.size());
 
   form.SelectFilesClick();  // the script is empty: cancelled
   form.WMDropFiles({});
-  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/a.jpg"));
+  EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/a.jpg"));
   EXPECT_TRUE(form.RenameFilesEnabled);
   EXPECT_EQ(static_cast<int>(view.listChanges.size()), changesBefore);
   EXPECT_TRUE(view.prompter.Shown().empty());
 }
 
-TEST_F(Form1Test, OpenDialogAsksForAllFilesManyAtOnce) {
+TEST_F(MainFormTest, OpenDialogAsksForAllFilesManyAtOnce) {
   Created();
   form.SelectFilesClick();
   ASSERT_EQ(view.opens.size(), 1u);
@@ -303,14 +303,14 @@ TEST_F(Form1Test, OpenDialogAsksForAllFilesManyAtOnce) {
   EXPECT_TRUE(view.opens[0].hideReadOnly);
 }
 
-TEST_F(Form1Test, SelectionTooLargeForTheDialogChangesNothingAndSaysSo) {
+TEST_F(MainFormTest, SelectionTooLargeForTheDialogChangesNothingAndSaysSo) {
   Created();
   form.WMDropFiles({"/pics/a.jpg"});
   OpenResult tooMany;
   tooMany.status = OpenResult::Status::TooMany;
   view.openResults.push_back(tooMany);
   form.SelectFilesClick();
-  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/a.jpg"));
+  EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/a.jpg"));
   ASSERT_EQ(view.prompter.Shown().size(), 1u);
   EXPECT_EQ(view.prompter.Shown()[0].type, MessageType::Warning);
   EXPECT_EQ(view.prompter.Shown()[0].title, "Warning");
@@ -342,16 +342,16 @@ TEST(StagingList, WholeSelectionSortsAsAddingOneByOne) {
 
 // --- The rename command ---------------------------------------------------------
 
-TEST_F(Form1Test, TypicalRoad) {
+TEST_F(MainFormTest, TypicalRoad) {
   fs.AddFile("/pics/b.jpg", "bee");
   fs.AddFile("/pics/a.JPG", "ay");
   Created();
-  form.Edit1Change("trip");
-  form.sortbyname1Click();
-  form.MakeLowercaseallnewInsertedFiles1Click();
+  form.NameBoxChange("trip");
+  form.SortByNameClick();
+  form.LowercaseExtensionClick();
   view.openResults.push_back(Chosen({"/pics/b.jpg", "/pics/a.JPG"}));
   form.Execute(CommandId::SelectFiles);
-  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/a.JPG", "/pics/b.jpg"));
+  EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/a.JPG", "/pics/b.jpg"));
   EXPECT_TRUE(form.Enabled(CommandId::RenameFiles));
 
   view.prompter.Push(Button::Yes);
@@ -362,35 +362,35 @@ TEST_F(Form1Test, TypicalRoad) {
   EXPECT_THAT(fs.FilesIn("/pics"), ElementsAre("trip01.jpg", "trip02.jpg"));
   EXPECT_EQ(fs.Content("/pics/trip01.jpg"), "ay");
   EXPECT_EQ(fs.Content("/pics/trip02.jpg"), "bee");
-  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/trip01.jpg", "/pics/trip02.jpg"));
+  EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/trip01.jpg", "/pics/trip02.jpg"));
   EXPECT_EQ(form.startNumber, 1);
   EXPECT_TRUE(form.RenameFilesEnabled);
 }
 
-TEST_F(Form1Test, CancelledConfirmationRenamesNothing) {
+TEST_F(MainFormTest, CancelledConfirmationRenamesNothing) {
   fs.AddFile("/pics/a.jpg");
   Created();
   form.WMDropFiles({"/pics/a.jpg"});
   view.prompter.Push(Button::Cancel);
   form.RenameFilesClick();
   EXPECT_EQ(fs.moves, 0);
-  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/a.jpg"));
+  EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/a.jpg"));
 }
 
-TEST_F(Form1Test, DisabledRenameCommandDoesNothing) {
+TEST_F(MainFormTest, DisabledRenameCommandDoesNothing) {
   Created();
   form.Execute(CommandId::RenameFiles);
   EXPECT_TRUE(view.prompter.Shown().empty());
 }
 
-TEST_F(Form1Test, BatchReadsWidthLettersAndLowercaseFromTheMenu) {
+TEST_F(MainFormTest, BatchReadsWidthLettersAndLowercaseFromTheMenu) {
   fs.AddFile("/pics/x.JPG");
   Created();
-  form.Askfor1Click();
-  form.N0010021Click();
-  form.uselettersinsteadofnumbers1Click();
-  form.MakeLowercaseallnewInsertedFiles1Click();
-  form.Edit1Change("p");
+  form.ConfirmBeforeRenameClick();
+  form.Width3Click();
+  form.UseLettersClick();
+  form.LowercaseExtensionClick();
+  form.NameBoxChange("p");
   form.WMDropFiles({"/pics/x.JPG"});
   form.RenameFilesClick();
   EXPECT_THAT(fs.FilesIn("/pics"), ElementsAre("pAAB.jpg"));
@@ -399,48 +399,49 @@ TEST_F(Form1Test, BatchReadsWidthLettersAndLowercaseFromTheMenu) {
 
 // --- Options menu ----------------------------------------------------------------
 
-TEST_F(Form1Test, WidthItemsAreOneGroup) {
+TEST_F(MainFormTest, WidthItemsAreOneGroup) {
   struct Row {
     const char* name;
-    void (TForm1::*click)();
+    void (MainForm::*click)();
     const char* checked;
     int width;
   } rows[] = {
-      {"width 1", &TForm1::N1231Click, "N1231", 1},
-      {"width 3", &TForm1::N0010021Click, "N0010021", 3},
-      {"width 3 again stays checked", &TForm1::N0010021Click, "N0010021", 3},
-      {"width 5", &TForm1::N000011Click, "N000011", 5},
-      {"width 4", &TForm1::N000100021Click, "N000100021", 4},
-      {"width 2", &TForm1::N0102031Click, "N0102031", 2},
+      {"width 1", &MainForm::Width1Click, "width1Item", 1},
+      {"width 3", &MainForm::Width3Click, "width3Item", 3},
+      {"width 3 again stays checked", &MainForm::Width3Click, "width3Item", 3},
+      {"width 5", &MainForm::Width5Click, "width5Item", 5},
+      {"width 4", &MainForm::Width4Click, "width4Item", 4},
+      {"width 2", &MainForm::Width2Click, "width2Item", 2},
   };
   Created();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     (form.*row.click)();
-    EXPECT_THAT(Checked(form), ElementsAre(row.checked, "Askfor1"));
+    EXPECT_THAT(Checked(form), ElementsAre(row.checked, "confirmBeforeRenameItem"));
     EXPECT_EQ(form.NumberWidth(), row.width);
     EXPECT_GT(view.stateChanges, 0);
   }
 }
 
-TEST_F(Form1Test, LettersSwitchRelabelsSixItemsAndNoCheckMark) {
+TEST_F(MainFormTest, LettersSwitchRelabelsSixItemsAndNoCheckMark) {
   Created();
-  form.N000100021Click();
-  form.uselettersinsteadofnumbers1Click();
+  form.Width4Click();
+  form.UseLettersClick();
   EXPECT_THAT(NumberingCaptions(form),
               ElementsAre("Start renaming &From Letter...", "A,B,C...", "AA,AB,AC...", "AAA,AAB...",
                           "AAAA,AAAB2...", "AAAAA,AAAAB..."));
-  EXPECT_THAT(Checked(form), ElementsAre("N000100021", "uselettersinsteadofnumbers1", "Askfor1"));
+  EXPECT_THAT(Checked(form),
+              ElementsAre("width4Item", "useLettersItem", "confirmBeforeRenameItem"));
   EXPECT_TRUE(form.Options().letters);
 
-  form.uselettersinsteadofnumbers1Click();
+  form.UseLettersClick();
   EXPECT_THAT(NumberingCaptions(form),
               ElementsAre("Start renaming &From Number...", "1,2,3...", "01,02,03...", "001,002...",
                           "0001,0002...", "00001,00002..."));
-  EXPECT_THAT(Checked(form), ElementsAre("N000100021", "Askfor1"));
+  EXPECT_THAT(Checked(form), ElementsAre("width4Item", "confirmBeforeRenameItem"));
 }
 
-TEST_F(Form1Test, StartNumberPrompt) {
+TEST_F(MainFormTest, StartNumberPrompt) {
   struct Row {
     const char* name;
     bool letters;
@@ -463,9 +464,9 @@ TEST_F(Form1Test, StartNumberPrompt) {
     FakeWorkspace workspace("/p");
     FakeFileSystem fs;
     MemoryHive hive;
-    TForm1 form(view, workspace, fs, hive, '/');
+    MainForm form(view, workspace, fs, hive, '/');
     form.FormCreate();
-    if (row.letters) form.uselettersinsteadofnumbers1Click();
+    if (row.letters) form.UseLettersClick();
     view.inputAnswers.push_back(row.answer);
     form.Execute(CommandId::StartNumber);
     ASSERT_EQ(view.inputs.size(), 1u);
@@ -477,25 +478,25 @@ TEST_F(Form1Test, StartNumberPrompt) {
   }
 }
 
-TEST_F(Form1Test, PromptShowsTheCurrentStartNumber) {
+TEST_F(MainFormTest, PromptShowsTheCurrentStartNumber) {
   Created();
   view.inputAnswers = {"-3", std::nullopt};
-  form.Startrenamingwith1Click();
-  form.Startrenamingwith1Click();
+  form.StartNumberClick();
+  form.StartNumberClick();
   ASSERT_EQ(view.inputs.size(), 2u);
   EXPECT_EQ(view.inputs[1].text, "-3");
 }
 
-TEST_F(Form1Test, SimpleSwitchesInvertTheirCheckMark) {
+TEST_F(MainFormTest, SimpleSwitchesInvertTheirCheckMark) {
   struct Row {
     const char* name;
     CommandId command;
-    const MenuItemState TForm1::*item;
+    const MenuItemState MainForm::*item;
   } rows[] = {
-      {"sort", CommandId::SortByName, &TForm1::sortbyname1},
-      {"lowercase", CommandId::Lowercase, &TForm1::MakeLowercaseallnewInsertedFiles1},
-      {"confirmation", CommandId::Confirm, &TForm1::Askfor1},
-      {"letters", CommandId::Letters, &TForm1::uselettersinsteadofnumbers1},
+      {"sort", CommandId::SortByName, &MainForm::sortByNameItem},
+      {"lowercase", CommandId::Lowercase, &MainForm::lowercaseExtensionItem},
+      {"confirmation", CommandId::Confirm, &MainForm::confirmBeforeRenameItem},
+      {"letters", CommandId::Letters, &MainForm::useLettersItem},
   };
   Created();
   for (const Row& row : rows) {
@@ -508,13 +509,13 @@ TEST_F(Form1Test, SimpleSwitchesInvertTheirCheckMark) {
     EXPECT_EQ((form.*row.item).checked, before);
   }
   form.Execute(CommandId::SortByName);
-  EXPECT_TRUE(form.ListBox1.Sorted());
+  EXPECT_TRUE(form.stagingList.Sorted());
 }
 
 // --- Help and About ------------------------------------------------------------
 
-TEST_F(Form1Test, HelpAsksForTopicOneOfTheWindowsHelpFile) {
-  form.Contents1Click();  // before creation the window has no file of its own
+TEST_F(MainFormTest, HelpAsksForTopicOneOfTheWindowsHelpFile) {
+  form.HelpContentsClick();  // before creation the window has no file of its own
   Created();
   form.Execute(CommandId::Help);
   form.Execute(CommandId::About);
@@ -526,23 +527,23 @@ TEST_F(Form1Test, HelpAsksForTopicOneOfTheWindowsHelpFile) {
 
 // --- Preview and Undo ---------------------------------------------------------
 
-class Form1UndoTest : public Form1Test {
+class MainFormUndoTest : public MainFormTest {
  protected:
-  Form1UndoTest() {
+  MainFormUndoTest() {
     for (const char* name : {"/pics/a.jpg", "/pics/b.jpg", "/pics/p2.jpg", "/pics/p1.jpg"})
       fs.AddFile(name, name);
     form.SetDiskReader(&reader);
     form.SetUndoJournal(&journal);
     Created();
-    form.Askfor1Click();
-    form.Edit1Change("p");
-    form.N1231Click();
+    form.ConfirmBeforeRenameClick();
+    form.NameBoxChange("p");
+    form.Width1Click();
   }
   MemoryJournal journal;
   FakeDiskReader reader{fs};
 };
 
-TEST_F(Form1UndoTest, PreviewShowsTheBatchAndTouchesNothing) {
+TEST_F(MainFormUndoTest, PreviewShowsTheBatchAndTouchesNothing) {
   EXPECT_FALSE(form.Enabled(CommandId::Preview));  // with the rename command
   form.WMDropFiles({"/pics/a.jpg", "/pics/b.jpg", "/pics/p1.jpg"});
   ASSERT_TRUE(form.Enabled(CommandId::Preview));
@@ -554,25 +555,25 @@ TEST_F(Form1UndoTest, PreviewShowsTheBatchAndTouchesNothing) {
                                  "2 number 2 skipped: p2.jpg already carries it", "3 renamed",
                                  "4 renamed"));
   EXPECT_EQ(fs.moves, 0);
-  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/a.jpg", "/pics/b.jpg", "/pics/p1.jpg"));
+  EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/a.jpg", "/pics/b.jpg", "/pics/p1.jpg"));
   EXPECT_TRUE(view.prompter.Shown().empty());
 }
 
-TEST_F(Form1UndoTest, UndoPutsTheBatchBackAndTheListFollows) {
+TEST_F(MainFormUndoTest, UndoPutsTheBatchBackAndTheListFollows) {
   EXPECT_FALSE(form.Enabled(CommandId::Undo));
   form.WMDropFiles({"/pics/a.jpg", "/pics/b.jpg", "/pics/p1.jpg"});
   form.RenameFilesClick();
-  ASSERT_THAT(form.Memo1.Entries(), ElementsAre("/pics/p1.jpg", "/pics/p3.jpg", "/pics/p4.jpg"));
+  ASSERT_THAT(form.fileList.Entries(), ElementsAre("/pics/p1.jpg", "/pics/p3.jpg", "/pics/p4.jpg"));
   ASSERT_TRUE(form.Enabled(CommandId::Undo));
   form.Execute(CommandId::Undo);
   EXPECT_THAT(fs.FilesIn("/pics"), ElementsAre("a.jpg", "b.jpg", "p1.jpg", "p2.jpg"));
   EXPECT_EQ(fs.Content("/pics/a.jpg"), "/pics/a.jpg");
-  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/p1.jpg", "/pics/a.jpg", "/pics/b.jpg"));
+  EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/p1.jpg", "/pics/a.jpg", "/pics/b.jpg"));
   EXPECT_FALSE(form.Enabled(CommandId::Undo));
   EXPECT_TRUE(view.prompter.Shown().empty());
 }
 
-TEST_F(Form1UndoTest, WhatCannotBeUndoneIsReportedInOneBox) {
+TEST_F(MainFormUndoTest, WhatCannotBeUndoneIsReportedInOneBox) {
   form.WMDropFiles({"/pics/a.jpg", "/pics/b.jpg"});
   form.RenameFilesClick();  // a -> p3, b -> p4
   fs.AddFile("/pics/a.jpg", "new");
@@ -584,10 +585,10 @@ TEST_F(Form1UndoTest, WhatCannotBeUndoneIsReportedInOneBox) {
             "2 files were left as they are:\n"
             "\n\"/pics/p4.jpg\": it is gone"
             "\n\"/pics/p3.jpg\": its old name \"/pics/a.jpg\" is taken");
-  EXPECT_THAT(form.Memo1.Entries(), ElementsAre("/pics/p3.jpg", "/pics/p4.jpg"));
+  EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/p3.jpg", "/pics/p4.jpg"));
 }
 
-TEST_F(Form1UndoTest, AVeryLongSummaryShowsTwentyAndHasTheRestInItsDetails) {
+TEST_F(MainFormUndoTest, AVeryLongSummaryShowsTwentyAndHasTheRestInItsDetails) {
   std::vector<std::string> paths;
   for (int i = 0; i < 25; ++i) {
     paths.push_back("/pics/f" + std::to_string(i) + ".jpg");
@@ -605,7 +606,7 @@ TEST_F(Form1UndoTest, AVeryLongSummaryShowsTwentyAndHasTheRestInItsDetails) {
   EXPECT_EQ(std::count(box.details.begin(), box.details.end(), '\n'), 24);
 }
 
-TEST_F(Form1UndoTest, AnUnwritableJournalIsSaidOnceAndTheBatchRunsAsBefore) {
+TEST_F(MainFormUndoTest, AnUnwritableJournalIsSaidOnceAndTheBatchRunsAsBefore) {
   journal.writable = false;
   for (int batch = 0; batch < 2; ++batch) {
     form.WMDropFiles({batch == 0 ? "/pics/a.jpg" : "/pics/b.jpg"});
@@ -619,11 +620,11 @@ TEST_F(Form1UndoTest, AnUnwritableJournalIsSaidOnceAndTheBatchRunsAsBefore) {
   EXPECT_FALSE(form.Enabled(CommandId::Undo));
 }
 
-TEST_F(Form1UndoTest, ALastBatchLeftByAnEarlierRunCanBeUndone) {
+TEST_F(MainFormUndoTest, ALastBatchLeftByAnEarlierRunCanBeUndone) {
   form.WMDropFiles({"/pics/a.jpg"});
   form.RenameFilesClick();
   FakeView otherView;
-  TForm1 next(otherView, workspace, fs, hive, '/');
+  MainForm next(otherView, workspace, fs, hive, '/');
   next.SetUndoJournal(&journal);
   EXPECT_TRUE(next.Enabled(CommandId::Undo));
   next.Execute(CommandId::Undo);

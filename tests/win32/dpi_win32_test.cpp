@@ -137,7 +137,7 @@ class Scaled : public ::testing::Test {
     Pump(400);
   }
   HWND Main() const { return window->Handle(); }
-  HWND Label1() const { return FindWindowExA(Main(), nullptr, "STATIC", kLabel1Caption); }
+  HWND nameLabel() const { return FindWindowExA(Main(), nullptr, "STATIC", kNameLabelCaption); }
   int Scale(int pixels) const { return ScaleToDpi(pixels, static_cast<UINT>(dpi)); }
 
   const int dpi;
@@ -157,9 +157,9 @@ TEST_F(Scaled, MainWindowStartsAtTheScalingWithGlyphsMadeForIt) {
   EXPECT_EQ(window->Dpi(), dpi);
   EXPECT_EQ(GlyphSize(window->Toolbar()), scaling->glyph);
   const RECT outer = ScreenRect(Main());
-  EXPECT_EQ(outer.right - outer.left, Scale(kForm1Bounds.width));
-  EXPECT_EQ(outer.bottom - outer.top, Scale(kForm1Bounds.height));
-  EXPECT_EQ(FontHeight(window->Edit1()), -Scale(kForm1FontPixels));
+  EXPECT_EQ(outer.right - outer.left, Scale(kMainFormBounds.width));
+  EXPECT_EQ(outer.bottom - outer.top, Scale(kMainFormBounds.height));
+  EXPECT_EQ(FontHeight(window->nameBox()), -Scale(kMainFormFontPixels));
   Screenshot(Main(), "win_main_dpi" + std::to_string(dpi));
 }
 
@@ -183,29 +183,30 @@ TEST_F(Scaled, NothingIsCutOff) {
   }
   EXPECT_TRUE(Inside(bar, client));
 
-  HWND label = Label1();
+  HWND label = nameLabel();
   ASSERT_NE(label, nullptr);
   const RECT labelRect = ScreenRect(label);
-  const RECT edit = ScreenRect(window->Edit1());
-  const RECT list = ScreenRect(window->Memo1().Handle());
-  EXPECT_GE(labelRect.right - labelRect.left, TextExtent(label, kLabel1Caption).cx);
+  const RECT edit = ScreenRect(window->nameBox());
+  const RECT list = ScreenRect(window->fileList().Handle());
+  EXPECT_GE(labelRect.right - labelRect.left, TextExtent(label, kNameLabelCaption).cx);
   EXPECT_LE(labelRect.right, edit.left);
-  EXPECT_GE(edit.bottom - edit.top, TextExtent(window->Edit1(), "Hg").cy);
+  EXPECT_GE(edit.bottom - edit.top, TextExtent(window->nameBox(), "Hg").cy);
   EXPECT_TRUE(Inside(edit, client));
   EXPECT_GE(list.top, edit.bottom);
   EXPECT_TRUE(Inside(list, client));
-  EXPECT_GT(list.bottom - list.top, 10 * window->Memo1().LineHeight());
+  EXPECT_GT(list.bottom - list.top, 10 * window->fileList().LineHeight());
 }
 
 TEST_F(Scaled, AboutBoxIsTheDesignScaled) {
   Start();
-  window->Form().about1Click();
+  window->Form().AboutClick();
   Pump(300);
   const RECT box = ClientRectOnScreen(about->Handle());
   EXPECT_EQ(box.right - box.left, Scale(kAboutClientWidth));
   EXPECT_EQ(box.bottom - box.top, Scale(kAboutClientHeight));
-  const RECT panel = about->ItemRect("Panel1");
-  for (const char* item : {"Label5", "Label8", "Label1", "EmailEdit", "Edit1", "ProgramIcon"})
+  const RECT panel = about->ItemRect("InnerPanel");
+  for (const char* item : {"TitleLabel", "VersionLabel", "FreewareLabel", "EmailEdit",
+                           "WebAddressEdit", "ProgramIcon"})
     EXPECT_TRUE(Inside(about->ItemRect(item), panel)) << item;
   Screenshot(about->Handle(), "win_about_dpi" + std::to_string(dpi));
 }
@@ -216,8 +217,8 @@ int OtherDpi(int dpi) { return dpi == 192 ? 96 : 192; }
 TEST_F(Scaled, MovedToAMonitorOfAnotherScalingTheWindowsLayThemselvesOutAgain) {
   Start();
   const int other = OtherDpi(dpi);
-  RECT suggested = {40, 30, 40 + ScaleToDpi(kForm1Bounds.width, other),
-                    30 + ScaleToDpi(kForm1Bounds.height, other)};
+  RECT suggested = {40, 30, 40 + ScaleToDpi(kMainFormBounds.width, other),
+                    30 + ScaleToDpi(kMainFormBounds.height, other)};
   SendMessageA(Main(), WM_DPICHANGED, MAKEWPARAM(other, other),
                reinterpret_cast<LPARAM>(&suggested));
   EXPECT_EQ(window->Dpi(), other);
@@ -226,10 +227,10 @@ TEST_F(Scaled, MovedToAMonitorOfAnotherScalingTheWindowsLayThemselvesOutAgain) {
   EXPECT_EQ(outer.left, suggested.left);
   EXPECT_EQ(outer.right - outer.left, suggested.right - suggested.left);
   EXPECT_EQ(outer.bottom - outer.top, suggested.bottom - suggested.top);
-  EXPECT_EQ(FontHeight(window->Edit1()), -ScaleToDpi(kForm1FontPixels, other));
-  const RECT edit = ScreenRect(window->Edit1());
-  EXPECT_EQ(edit.bottom - edit.top, ScaleToDpi(kEdit1Bounds.height, other));
-  EXPECT_LE(ScreenRect(Label1()).right, edit.left);
+  EXPECT_EQ(FontHeight(window->nameBox()), -ScaleToDpi(kMainFormFontPixels, other));
+  const RECT edit = ScreenRect(window->nameBox());
+  EXPECT_EQ(edit.bottom - edit.top, ScaleToDpi(kNameBoxBounds.height, other));
+  EXPECT_LE(ScreenRect(nameLabel()).right, edit.left);
 
   RECT aboutPlace = {10, 10, 10, 10};
   SendMessageA(about->Handle(), WM_DPICHANGED, MAKEWPARAM(other, other),

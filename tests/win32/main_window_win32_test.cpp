@@ -122,7 +122,7 @@ class MainWindow : public ::testing::Test {
     PostMessageA(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
   }
   void Type(const std::string& text) {
-    for (char c : text) PostMessageA(window->Edit1(), WM_CHAR, static_cast<unsigned char>(c), 1);
+    for (char c : text) PostMessageA(window->nameBox(), WM_CHAR, static_cast<unsigned char>(c), 1);
   }
   void Key(HWND target, UINT virtualKey) {
     PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
@@ -139,7 +139,7 @@ class MainWindow : public ::testing::Test {
     KillTimer(nullptr, watchdog);
     return code;
   }
-  std::string Memo1Text() const { return window->Memo1().Text(); }
+  std::string FileListText() const { return window->fileList().Text(); }
   std::string MenuText(CommandId command) const {
     char text[256] = {};
     GetMenuStringA(window->Menu(), static_cast<UINT>(Win32MainWindow::CommandControlId(command)),
@@ -188,14 +188,14 @@ TEST_F(MainWindow, DroppedFilesAreRenamedAndExitSavesTheSettingsOnce) {
   Command(CommandId::Lowercase);
   Command(CommandId::StartNumber);
   Type("trip");
-  Key(window->Edit1(), VK_RETURN);
-  Key(window->Edit1(), VK_F1);
+  Key(window->nameBox(), VK_RETURN);
+  Key(window->nameBox(), VK_F1);
   Command(CommandId::Exit);
   EXPECT_EQ(RunLoop(), 0);
 
   EXPECT_EQ(box.Files(""), (std::vector<std::string>{"trip05.jpg", "trip06.jpg"}));
   EXPECT_EQ(box.Read("trip05.jpg"), "a");
-  EXPECT_EQ(Memo1Text(), box.Path("trip05.jpg") + "\r\n" + box.Path("trip06.jpg"));
+  EXPECT_EQ(FileListText(), box.Path("trip05.jpg") + "\r\n" + box.Path("trip06.jpg"));
   ASSERT_EQ(prompter.Shown().size(), 2u);
   EXPECT_EQ(prompter.Shown()[0].title, "Confirm");
   EXPECT_EQ(prompter.Shown()[1].title, "Error");
@@ -241,7 +241,7 @@ TEST_F(MainWindow, RealBoxesAnsweredFromTheKeyboard) {
 
   Drop({box.Path("a.jpg"), box.Path("gone.jpg"), box.Path("b.jpg")});
   Type("n");
-  Key(window->Edit1(), VK_RETURN);
+  Key(window->nameBox(), VK_RETURN);
   EXPECT_EQ(RunLoop(), 0);
 
   ASSERT_TRUE(confirm.Found());
@@ -253,7 +253,7 @@ TEST_F(MainWindow, RealBoxesAnsweredFromTheKeyboard) {
                            "If you do not want so, give cancel and reselect new files.");
   // Cancel stopped the batch at the vanished file.
   EXPECT_EQ(box.Files(""), (std::vector<std::string>{"b.jpg", "n01.jpg"}));
-  EXPECT_EQ(Memo1Text(),
+  EXPECT_EQ(FileListText(),
             box.Path("n01.jpg") + "\r\n" + box.Path("gone.jpg") + "\r\n" + box.Path("b.jpg"));
   EXPECT_EQ(hive.saves, 1);
 }
@@ -299,7 +299,7 @@ TEST_F(MainWindow, StoredSettingsComeBackAtStartAndAWrongTypeIsReported) {
   Command(CommandId::Letters);
   Command(CommandId::Exit);
   RunLoop();
-  EXPECT_EQ(Memo1Text(),
+  EXPECT_EQ(FileListText(),
             box.Path("a.txt") + "\r\n" + box.Path("b.txt") + "\r\n" + box.Path("C.txt"));
   EXPECT_EQ(MenuText(CommandId::Width2), "01,02,03...");
   EXPECT_EQ(MenuText(CommandId::StartNumber), "Start renaming &From Number...");
@@ -317,9 +317,9 @@ TEST_F(MainWindow, DropKeepsEveryPathWhole) {
   for (const bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "UTF-16 names" : "names in the code page");
     SendMessageA(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths, wide)), 0);
-    EXPECT_EQ(window->Form().Memo1.Entries(), paths);
-    EXPECT_EQ(window->Memo1().LineCount(), 3002u);
-    EXPECT_EQ(window->Memo1().Line(3001), paths.back());
+    EXPECT_EQ(window->Form().fileList.Entries(), paths);
+    EXPECT_EQ(window->fileList().LineCount(), 3002u);
+    EXPECT_EQ(window->fileList().Line(3001), paths.back());
   }
 }
 
@@ -343,11 +343,11 @@ TEST_F(MainWindow, CommandLineFilesArriveAsADropAndAreRenamed) {
   hooks.prompter = &prompter;
   Start(hooks);
   window->DropPaths(files);
-  EXPECT_EQ(window->Form().Memo1.Entries(), files);
-  EXPECT_EQ(Memo1Text(), box.Path("b.jpg") + "\r\n" + box.Path(umlaut));
+  EXPECT_EQ(window->Form().fileList.Entries(), files);
+  EXPECT_EQ(FileListText(), box.Path("b.jpg") + "\r\n" + box.Path(umlaut));
   EXPECT_TRUE(ToolButtonEnabled(CommandId::RenameFiles));
   Type("trip");
-  Key(window->Edit1(), VK_RETURN);
+  Key(window->nameBox(), VK_RETURN);
   Command(CommandId::Exit);
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(box.Files(""), (std::vector<std::string>{"trip01.jpg", "trip02.JPG"}));
@@ -371,15 +371,15 @@ TEST_F(MainWindow, ABigBatchRewritesTheListOnlyNowAndThen) {
   for (int i = 0; i < 5000; ++i) paths.push_back("C:\\pics\\IMG_" + std::to_string(i) + ".JPG");
   Drop(paths);
   // The user looks at the second page while the batch runs.
-  PostMessageA(window->Memo1().Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  PostMessageA(window->fileList().Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
   Type("n");
-  Key(window->Edit1(), VK_RETURN);
+  Key(window->nameBox(), VK_RETURN);
   Command(CommandId::Exit);
   RunLoop();
   EXPECT_LE(window->FileListRefreshes(), 4);
   // Showing, the drop, the page down, the batch now and then, and its end.
-  EXPECT_LE(window->Memo1().PaintCount(), 10);
-  const Win32FileListView& list = window->Memo1();
+  EXPECT_LE(window->fileList().PaintCount(), 10);
+  const Win32FileListView& list = window->fileList();
   EXPECT_EQ(list.Line(4999), "C:\\pics\\n5000.JPG") << "the list shows where the batch ended";
   EXPECT_EQ(list.FirstVisibleLine(), list.VisibleLineCount()) << "and stays where the user left it";
 }
@@ -398,8 +398,8 @@ TEST_F(MainWindow, AboutBoxHidesOnItsSurfacesAndOnDeactivation) {
     const char* component;
     bool hides;
   } rows[] = {
-      {"Panel2", true}, {"Panel1", true},      {"ProgramIcon", true}, {"Label5", true},
-      {"Label8", true}, {"NoticeLabel", true}, {"Label1", false},
+      {"listPanel", true}, {"namePanel", true},   {"ProgramIcon", true}, {"Label5", true},
+      {"Label8", true},    {"NoticeLabel", true}, {"nameLabel", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.component);
@@ -465,22 +465,22 @@ TEST_F(MainWindow, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
     EXPECT_LE(button.right, client.right) << static_cast<int>(command) << " is cut off";
   }
   RECT edit;
-  GetWindowRect(window->Edit1(), &edit);
+  GetWindowRect(window->nameBox(), &edit);
   EXPECT_GE(edit.right - edit.left, 100) << "room to see what one types";
-  EXPECT_GE(window->Memo1().VisibleLineCount(), 3u);
+  EXPECT_GE(window->fileList().VisibleLineCount(), 3u);
 }
 
 TEST_F(MainWindow, EscapeHidesTheAboutBox) {
   Start({});
-  const WPARAM about1 = MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::About), 0);
-  SendMessageA(Main(), WM_COMMAND, about1, 0);
+  const WPARAM aboutItem = MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::About), 0);
+  SendMessageA(Main(), WM_COMMAND, aboutItem, 0);
   ASSERT_TRUE(IsWindowVisible(about->Handle()));
   EXPECT_EQ(GetFocus(), about->Handle()) << "the keys go to the box";
   SendMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_FALSE(IsWindowVisible(about->Handle()));
 
   // Also from an address box, where a click leaves the focus.
-  SendMessageA(Main(), WM_COMMAND, about1, 0);
+  SendMessageA(Main(), WM_COMMAND, aboutItem, 0);
   HWND address = FindWindowExA(about->Handle(), nullptr, "EDIT", nullptr);
   ASSERT_NE(address, nullptr);
   SetFocus(address);
@@ -557,7 +557,7 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
   EXPECT_EQ(note, "number 01 skipped: n01.txt already carries it");
   EXPECT_FALSE(mainEnabled);
   EXPECT_EQ(box.Files(""), (std::vector<std::string>{"a.jpg", "b.jpg", "n01.txt"}));
-  EXPECT_EQ(Memo1Text(), box.Path("a.jpg") + "\r\n" + box.Path("b.jpg"));
+  EXPECT_EQ(FileListText(), box.Path("a.jpg") + "\r\n" + box.Path("b.jpg"));
   EXPECT_TRUE(MenuState(CommandId::Undo) & MF_GRAYED);
   EXPECT_EQ(files.moves, (std::vector<std::string>{"a.jpg -> n02.jpg", "b.jpg -> n03.jpg",
                                                    "n03.jpg -> b.jpg", "n02.jpg -> a.jpg"}));

@@ -100,7 +100,7 @@ int Run(const std::string& folder) {
   window.Form().WMDropFiles({box.Path("IMG_0412.JPG"), box.Path("IMG_0413.JPG"),
                              box.Path("beach.png"), box.Path("Notes from the trip.txt"),
                              box.Path("gone.jpg")});
-  SetWindowTextA(window.Edit1(), "Holiday ");
+  SetWindowTextA(window.nameBox(), "Holiday ");
   auto command = [main](CommandId id) {
     PostMessageA(main, WM_COMMAND, MAKEWPARAM(Win32MainWindow::CommandControlId(id), 0), 0);
   };
@@ -155,8 +155,8 @@ int Run(const std::string& folder) {
       [&] { shot(Grown(WindowArea(main), 4), "win_main_after_batch"); },
       [&] {
         // Lines picked with a click and a shift-click, as for copying them.
-        HWND list = window.Memo1().Handle();
-        const int line = window.Memo1().LineHeight();
+        HWND list = window.fileList().Handle();
+        const int line = window.fileList().LineHeight();
         for (const auto& [row, keys] : {std::pair{1, 0}, std::pair{3, MK_SHIFT}}) {
           const LPARAM at = MAKELPARAM(40, row * line + line / 2);
           SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
