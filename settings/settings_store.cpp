@@ -1,12 +1,12 @@
 #include "settings/settings_store.h"
 
+#include <algorithm>
+
 #include "core/sequence_numbers.h"
 
 namespace tavorin {
 
 namespace {
-
-std::string FlagText(bool on) { return on ? "1" : "0"; }
 
 // Closes the key however the work inside ends.
 class OpenedKey {
@@ -41,7 +41,6 @@ int WidthFromCode(std::int32_t code) {
 
 LoadedOptions ReadOptions(SettingsHive& hive) {
   LoadedOptions loaded;
-  StoredOptions& o = loaded.options;
   if (std::optional<std::string> notice = hive.SetAsideDamaged()) loaded.errors.push_back(*notice);
   try {
     OpenedKey key(hive);
@@ -54,29 +53,34 @@ LoadedOptions ReadOptions(SettingsHive& hive) {
         return std::nullopt;
       }
     };
-    auto flag = [&](const char* name, bool fallback) {
-      return ReadIntegerValue(read(name), fallback ? 1 : 0) != 0;
-    };
-    o.lastDir = read("LastDir").value_or("");
-    o.sortByName = flag("SortByName", false);
-    o.width = WidthFromCode(ReadIntegerValue(read("CodeNumber"), 2));
-    o.lowercase = flag("Lowercase", false);
-    o.confirmation = flag("Confirmation", true);
-    o.letters = flag("LetterNumbering", false);
+    loaded.stored.lastDir = read("LastDir").value_or("");
+    std::vector<const OptionRow*> rows;
+    for (const OptionRow& row : OptionTable()) rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](const OptionRow* a, const OptionRow* b) {
+      return a->readOrder < b->readOrder;
+    });
+    for (const OptionRow* row : rows) {
+      const std::int32_t value = ReadIntegerValue(read(row->key), row->defaultValue);
+      switch (row->kind) {
+        case OptionKind::Flag:
+          SetOptionValue(loaded.stored.options, *row, value != 0 ? 1 : 0);
+          break;
+        case OptionKind::Width:
+          SetOptionValue(loaded.stored.options, *row, WidthFromCode(value));
+          break;
+      }
+    }
   } catch (const SettingsError& e) {
     loaded.errors.push_back(e.what());
   }
   return loaded;
 }
 
-void WriteOptions(SettingsHive& hive, const StoredOptions& options) {
+void WriteOptions(SettingsHive& hive, const StoredOptions& stored) {
   OpenedKey key(hive);
-  hive.WriteText(kSettingsSection, "LastDir", options.lastDir);
-  hive.WriteText(kSettingsSection, "SortByName", FlagText(options.sortByName));
-  hive.WriteText(kSettingsSection, "CodeNumber", std::to_string(options.width));
-  hive.WriteText(kSettingsSection, "Lowercase", FlagText(options.lowercase));
-  hive.WriteText(kSettingsSection, "LetterNumbering", FlagText(options.letters));
-  hive.WriteText(kSettingsSection, "Confirmation", FlagText(options.confirmation));
+  hive.WriteText(kSettingsSection, "LastDir", stored.lastDir);
+  for (const OptionRow& row : OptionTable())
+    hive.WriteText(kSettingsSection, row.key, std::to_string(OptionValue(stored.options, row)));
 }
 
 }  // namespace tavorin

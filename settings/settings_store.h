@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/options.h"
 #include "settings/settings_hive.h"
 
 namespace tavorin {
@@ -12,30 +13,25 @@ namespace tavorin {
 inline constexpr char kSettingsKey[] = "Software\\Kelvane";
 inline constexpr char kSettingsSection[] = "Tavorin";
 
-// The options as they travel to and from the hive.
+// What travels to and from the hive: the options and the remembered folder.
 struct StoredOptions {
   std::string lastDir;  // empty: stay where the program started
-  bool sortByName = false;
-  int width = 2;  // 1 to 5
-  bool lowercase = false;
-  bool letters = false;
-  bool confirmation = true;
+  Options options;
 };
 
 struct LoadedOptions {
-  StoredOptions options;
+  StoredOptions stored;
   // One message per value that could not be read; that value keeps its
   // default and the rest still load.
   std::vector<std::string> errors;
 };
 
-// Reads all six values in the order the program has always read them.
-// Never throws.
+// Reads LastDir and every row of OptionTable(), in the order the program has
+// always read them. Never throws.
 LoadedOptions ReadOptions(SettingsHive& hive);
 
-// Writes LastDir, SortByName, CodeNumber, Lowercase, LetterNumbering and
-// Confirmation, in that order. Stops at the first failure by throwing
-// SettingsError; values already written stay written.
+// Writes LastDir, then every row of OptionTable() in its order. Stops at the first failure by
+// throwing SettingsError; values already written stay written.
 void WriteOptions(SettingsHive& hive, const StoredOptions& options);
 
 // The reading rules for an integer value: missing gives the fallback,

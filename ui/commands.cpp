@@ -40,17 +40,16 @@ constexpr MenuItemRow kFileMenu[] = {
 };
 
 constexpr MenuItemRow WidthItem(std::string_view component, std::string_view digits,
-                                 std::string_view letters, CommandId command,
-                                 void (MainForm::*click)(), MenuItemState MainForm::*item) {
-  return {.component = component, .caption = digits, .command = command, .checkable = true,
-          .click = click, .item = item, .letterCaption = letters, .radio = true};
+                                std::string_view letters, int width, void (MainForm::*click)()) {
+  return {.component = component, .caption = digits, .command = WidthCommand(width),
+          .checkable = true, .click = click, .width = width, .letterCaption = letters,
+          .radio = true};
 }
 
 constexpr MenuItemRow Switch(std::string_view component, std::string_view caption,
-                              CommandId command, void (MainForm::*click)(),
-                              MenuItemState MainForm::*item) {
+                             CommandId command, void (MainForm::*click)(), bool Options::*option) {
   return {.component = component, .caption = caption, .command = command, .checkable = true,
-          .click = click, .item = item};
+          .click = click, .option = option};
 }
 
 // "AAAB2" is how the four-letter item has always read; stored habits and
@@ -58,29 +57,25 @@ constexpr MenuItemRow Switch(std::string_view component, std::string_view captio
 constexpr MenuItemRow kOptionsMenu[] = {
     {.component = "numberFilesAsMenu", .caption = "&Number Files As", .command = CommandId::None,
      .kind = K::SubmenuBegin},
-    WidthItem("width1Item", "1,2,3...", "A,B,C...", CommandId::Width1, &F::Width1Click, &F::width1Item),
-    WidthItem("width2Item", "01,02,03...", "AA,AB,AC...", CommandId::Width2, &F::Width2Click,
-              &F::width2Item),
-    WidthItem("width3Item", "001,002...", "AAA,AAB...", CommandId::Width3, &F::Width3Click,
-              &F::width3Item),
-    WidthItem("width4Item", "0001,0002...", "AAAA,AAAB2...", CommandId::Width4,
-              &F::Width4Click, &F::width4Item),
-    WidthItem("width5Item", "00001,00002...", "AAAAA,AAAAB...", CommandId::Width5, &F::Width5Click,
-              &F::width5Item),
+    WidthItem("width1Item", "1,2,3...", "A,B,C...", 1, &F::Width1Click),
+    WidthItem("width2Item", "01,02,03...", "AA,AB,AC...", 2, &F::Width2Click),
+    WidthItem("width3Item", "001,002...", "AAA,AAB...", 3, &F::Width3Click),
+    WidthItem("width4Item", "0001,0002...", "AAAA,AAAB2...", 4, &F::Width4Click),
+    WidthItem("width5Item", "00001,00002...", "AAAAA,AAAAB...", 5, &F::Width5Click),
     {.component = "", .caption = "", .command = CommandId::None, .kind = K::SubmenuEnd},
     {.component = "startNumberItem", .caption = "Start renaming &From Number...",
      .command = CommandId::StartNumber, .click = &F::StartNumberClick,
-     .item = &F::startNumberItem, .letterCaption = "Start renaming &From Letter..."},
+     .letterCaption = "Start renaming &From Letter..."},
     Switch("useLettersItem", "Use &Letters instead of numbers", CommandId::Letters,
-           &F::UseLettersClick, &F::useLettersItem),
+           &F::UseLettersClick, &Options::letters),
     Separator("optionsSeparator"),
     Switch("sortByNameItem", "&Sort by name all new inserted files", CommandId::SortByName,
-           &F::SortByNameClick, &F::sortByNameItem),
+           &F::SortByNameClick, &Options::sortByName),
     Switch("lowercaseExtensionItem", "&Lowercase extension in all new renamed files",
            CommandId::Lowercase, &F::LowercaseExtensionClick,
-           &F::lowercaseExtensionItem),
+           &Options::lowercaseExtension),
     Switch("confirmBeforeRenameItem", "Ask for &confirmation on rename", CommandId::Confirm, &F::ConfirmBeforeRenameClick,
-           &F::confirmBeforeRenameItem),
+           &Options::confirmBeforeRename),
 };
 
 constexpr MenuItemRow kHelpMenu[] = {

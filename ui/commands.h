@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/options.h"
+
 namespace tavorin {
 
 class MainForm;
@@ -40,7 +42,6 @@ constexpr CommandId WidthCommand(int width) {
 struct MenuItemState {
   std::string caption;
   bool checked = false;
-  bool enabled = true;
 };
 
 struct ToolButtonRow {
@@ -63,13 +64,20 @@ struct MenuItemRow {
   bool checkable = false;
   std::string_view shortcut = {};  // e.g. "F1"
   void (MainForm::*click)() = nullptr;
-  // The item's state in MainForm, for items with a check mark or a caption
-  // that changes.
-  MenuItemState MainForm::*item = nullptr;
+  // The option whose check mark the item shows.
+  bool Options::*option = nullptr;
+  // A number width item: checked when the width is this one.
+  int width = 0;
   // The caption in letters mode, for the items that change with it.
   std::string_view letterCaption = {};
   // One of a group of which exactly one is checked: drawn with a radio mark.
   bool radio = false;
+
+  // Whether the menu shows a state of the form's for this item: a check
+  // mark, or a caption that changes.
+  constexpr bool HasState() const {
+    return option != nullptr || width != 0 || !letterCaption.empty();
+  }
 };
 
 struct MenuLayout {

@@ -31,4 +31,11 @@ inline constexpr int kNameLabelTop = 8;
 inline constexpr LayoutRect kNameBoxBounds = {104, 8, 177, 21};
 inline constexpr char kNameBoxHint[] = "The Common Name for all the renamed files";
 
+// The name box stretches with the window and ends four pixels short of its
+// panel's right edge; a view passes where the box starts, which grows when
+// the label's text is wider than designed.
+constexpr int NameBoxWidthFor(int namePanelWidth, int nameBoxLeft = kNameBoxBounds.left) {
+  return namePanelWidth - nameBoxLeft - 4;
+}
+
 }  // namespace tavorin

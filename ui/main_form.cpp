@@ -100,10 +100,6 @@ void StagingList::AddAll(std::vector<std::string> items) {
   std::inplace_merge(items_.begin(), items_.begin() + oldSize, items_.end(), less);
 }
 
-int NameBoxWidthFor(int namePanelWidth, int nameBoxLeft) {
-  return namePanelWidth - nameBoxLeft - 4;
-}
-
 std::string StartDirectoryFrom(const std::string& workingDirectory, char separator) {
   // A drive root ("C:\") or "/" already ends with its separator.
   if (!workingDirectory.empty() && workingDirectory.back() == separator) return workingDirectory;
@@ -117,11 +113,8 @@ MainForm::MainForm(FormView& view, Workspace& workspace, FileSystem& fileSystem,
       fileSystem_(fileSystem),
       hive_(hive),
       separator_(separator) {
-  for (const MenuLayout& menu : MainMenu())
-    for (const MenuItemRow& entry : menu.items)
-      if (MenuItemState* item = MutableItem(entry.command))
-        item->caption = std::string(entry.caption);
-  confirmBeforeRenameItem.checked = true;
+  // No width item carries a mark until the settings choose one.
+  options.width = 0;
   fileList.SetObserver([this](const FileListChange& change) { view_.FileListChanged(change); });
 }
 
@@ -132,10 +125,6 @@ void MainForm::FormCreate() {
   acceptsDrops = true;
   startNumber = 1;
   Changed();
-}
-
-void MainForm::FormResize(int namePanelWidth, int nameBoxLeft) {
-  nameBoxWidth = NameBoxWidthFor(namePanelWidth, nameBoxLeft);
 }
 
 bool MainForm::FormCloseQuery() {
@@ -195,17 +184,17 @@ void MainForm::FillFromStaging() {
 }
 
 void MainForm::RenameFilesClick() {
-  if (confirmBeforeRenameItem.checked && !ConfirmRename(view_)) return;
+  if (options.confirmBeforeRename && !ConfirmRename(view_)) return;
   RenameAll();
 }
 
 void MainForm::RenameAll() {
   if (journal_ == nullptr) {
-    tavorin::RenameAll(fileList, fileSystem_, view_, commonName, startNumber, Options());
+    tavorin::RenameAll(fileList, fileSystem_, view_, commonName, startNumber, BatchOptions());
     return;
   }
   JournalingFileSystem journaled(fileSystem_, *journal_);
-  tavorin::RenameAll(fileList, journaled, view_, commonName, startNumber, Options());
+  tavorin::RenameAll(fileList, journaled, view_, commonName, startNumber, BatchOptions());
   UndoEnabled = journaled.Undoable();
   Changed();
   // After the batch, so that its boxes come as they always have; once per
@@ -233,7 +222,7 @@ void MainForm::SetUndoJournal(JournalStorage* journal) {
 void MainForm::PreviewClick() {
   if (diskReader_ == nullptr || fileList.Empty()) return;
   const Preview preview = PreviewRename(fileList.Entries(), fileSystem_, *diskReader_, commonName,
-                                        startNumber, Options());
+                                        startNumber, BatchOptions());
   view_.ShowPreview(preview);
 }
 
@@ -264,7 +253,7 @@ void MainForm::HelpContentsClick() {
 void MainForm::AboutClick() { view_.ShowAbout(); }
 
 void MainForm::CheckWidth(int width) {
-  for (int w = 1; w <= kWidthCount; ++w) WidthItem(w).checked = w == width;
+  options.width = width;
   Changed();
 }
 
@@ -277,7 +266,7 @@ void MainForm::Width5Click() { CheckWidth(5); }
 void MainForm::StartNumberClick() {
   InputArgs args;
   args.caption = "Number from";
-  const bool letters = useLettersItem.checked;
+  const bool letters = options.letters;
   if (letters) {
     args.prompt = "Starting number (in letters form A ,BA etc.)";
     args.text = NumberToLetters(startNumber);
@@ -291,104 +280,79 @@ void MainForm::StartNumberClick() {
 }
 
 void MainForm::UseLettersClick() {
-  useLettersItem.checked = !useLettersItem.checked;
+  options.letters = !options.letters;
   ChangeSubMenuForNumbering();
 }
 
 void MainForm::SortByNameClick() {
-  sortByNameItem.checked = !sortByNameItem.checked;
-  stagingList.SetSorted(sortByNameItem.checked);
+  options.sortByName = !options.sortByName;
+  stagingList.SetSorted(options.sortByName);
   Changed();
 }
 
 void MainForm::LowercaseExtensionClick() {
-  lowercaseExtensionItem.checked = !lowercaseExtensionItem.checked;
+  options.lowercaseExtension = !options.lowercaseExtension;
   Changed();
 }
 
 void MainForm::ConfirmBeforeRenameClick() {
-  confirmBeforeRenameItem.checked = !confirmBeforeRenameItem.checked;
+  options.confirmBeforeRename = !options.confirmBeforeRename;
   Changed();
 }
 
 void MainForm::ChangeSubMenuForNumbering() {
-  const bool letters = useLettersItem.checked;
-  for (const MenuLayout& menu : MainMenu())
-    for (const MenuItemRow& entry : menu.items)
-      if (!entry.letterCaption.empty())
-        (this->*entry.item).caption = letters ? entry.letterCaption : entry.caption;
+  // The captions follow the letters option wherever they are read (Item).
   Changed();
 }
 
 void MainForm::LoadSettings() {
   const LoadedOptions loaded = ReadOptions(hive_);
   for (const std::string& error : loaded.errors) view_.ShowError(error);
-  const StoredOptions& o = loaded.options;
   // A folder that is gone (or the empty text of a first run) leaves the
   // working directory where it is.
-  if (!o.lastDir.empty()) workspace_.SetCurrentDirectory(o.lastDir);
-  sortByNameItem.checked = o.sortByName;
-  stagingList.SetSorted(o.sortByName);
-  WidthItem(o.width).checked = true;
-  lowercaseExtensionItem.checked = o.lowercase;
-  confirmBeforeRenameItem.checked = o.confirmation;
-  useLettersItem.checked = o.letters;
+  if (!loaded.stored.lastDir.empty()) workspace_.SetCurrentDirectory(loaded.stored.lastDir);
+  options = loaded.stored.options;
+  stagingList.SetSorted(options.sortByName);
   ChangeSubMenuForNumbering();
 }
 
 void MainForm::SaveSettings() {
-  StoredOptions o;
-  o.lastDir = workspace_.CurrentDirectory();
-  o.sortByName = sortByNameItem.checked;
-  // Narrowest first, as the stored value has always been chosen.
-  o.width = 1;
-  for (int width = 1; width <= kWidthCount; ++width) {
-    if (WidthItem(width).checked) {
-      o.width = width;
-      break;
-    }
-  }
-  o.lowercase = lowercaseExtensionItem.checked;
-  o.letters = useLettersItem.checked;
-  o.confirmation = confirmBeforeRenameItem.checked;
+  StoredOptions stored;
+  stored.lastDir = workspace_.CurrentDirectory();
+  stored.options = options;
+  stored.options.width = NumberWidth();
   try {
-    WriteOptions(hive_, o);
+    WriteOptions(hive_, stored);
   } catch (const SettingsError& e) {
     view_.ShowError(e.what());
   }
 }
 
-int MainForm::NumberWidth() const {
-  // Widest first, as the formatter has always looked.
-  for (int width = kWidthCount; width > 1; --width)
-    if (Item(WidthCommand(width))->checked) return width;
-  return 1;
+RenameOptions MainForm::BatchOptions() const {
+  RenameOptions batch;
+  batch.width = NumberWidth();
+  batch.letters = options.letters;
+  batch.lowercaseExtension = options.lowercaseExtension;
+  batch.separator = separator_;
+  return batch;
 }
 
-RenameOptions MainForm::Options() const {
-  RenameOptions options;
-  options.width = NumberWidth();
-  options.letters = useLettersItem.checked;
-  options.lowercaseExtension = lowercaseExtensionItem.checked;
-  options.separator = separator_;
-  return options;
-}
-
-MenuItemState* MainForm::MutableItem(CommandId command) {
+std::optional<MenuItemState> MainForm::Item(CommandId command) const {
   const MenuItemRow* entry = FindCommand(command);
-  return entry != nullptr && entry->item != nullptr ? &(this->*entry->item) : nullptr;
-}
-
-const MenuItemState* MainForm::Item(CommandId command) const {
-  return const_cast<MainForm*>(this)->MutableItem(command);
+  if (entry == nullptr || !entry->HasState()) return std::nullopt;
+  MenuItemState state;
+  state.caption =
+      options.letters && !entry->letterCaption.empty() ? entry->letterCaption : entry->caption;
+  if (entry->option != nullptr) state.checked = options.*entry->option;
+  if (entry->width != 0) state.checked = options.width == entry->width;
+  return state;
 }
 
 bool MainForm::Enabled(CommandId command) const {
   if (command == CommandId::RenameFiles) return RenameFilesEnabled;
   if (command == CommandId::Preview) return RenameFilesEnabled && diskReader_ != nullptr;
   if (command == CommandId::Undo) return UndoEnabled;
-  const MenuItemState* item = Item(command);
-  return item == nullptr || item->enabled;
+  return true;
 }
 
 void MainForm::Execute(CommandId command) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/preview.h"
 #include "core/rename_batch.h"
 #include "core/undo_journal.h"
+#include "settings/options.h"
 #include "settings/settings_hive.h"
 #include "ui/commands.h"
 #include "ui/form_view.h"
@@ -68,12 +70,10 @@ class MainForm {
   FileList fileList;
   StagingList stagingList;
   std::string nameBoxText;
-  int nameBoxWidth = 177;
-  MenuItemState width1Item, width2Item, width3Item, width4Item, width5Item;
-  MenuItemState startNumberItem, useLettersItem, sortByNameItem, lowercaseExtensionItem,
-      confirmBeforeRenameItem;
-  bool RenameFilesEnabled = false;  // the toolbar button and renameFilesItem
-  bool UndoEnabled = false;         // undoLastRenameItem: the last batch moved a file
+  // The renaming options; the Options menu's marks and captions show them.
+  Options options;
+  bool RenameFilesEnabled = false;  // the toolbar button and the menu item
+  bool UndoEnabled = false;         // the last batch moved a file
 
   // Program-wide values of one run.
   std::string commonName;
@@ -84,7 +84,6 @@ class MainForm {
 
   // Window events.
   void FormCreate();
-  void FormResize(int namePanelWidth, int nameBoxLeft = 104);
   // Returns whether the window may close; it always may.
   bool FormCloseQuery();
   void NameBoxChange(const std::string& text);
@@ -125,16 +124,16 @@ class MainForm {
 
   // One entry for menus, toolbar and shortcuts alike.
   void Execute(CommandId command);
-  // The item state of a command's menu item, or nullptr for plain commands.
-  const MenuItemState* Item(CommandId command) const;
+  // What the menu shows of a command's item: its caption, and its check
+  // mark for options; nothing for plain commands.
+  std::optional<MenuItemState> Item(CommandId command) const;
   bool Enabled(CommandId command) const;
 
-  int NumberWidth() const;
-  RenameOptions Options() const;
+  // 1 while no width item is checked, as the formatter has always read it.
+  int NumberWidth() const { return options.width >= 1 ? options.width : 1; }
+  RenameOptions BatchOptions() const;
 
  private:
-  MenuItemState* MutableItem(CommandId command);
-  MenuItemState& WidthItem(int width) { return *MutableItem(WidthCommand(width)); }
   void CheckWidth(int width);
   void FillFromStaging();
   void Changed() { view_.StateChanged(); }
@@ -148,9 +147,6 @@ class MainForm {
   JournalStorage* journal_ = nullptr;
   bool journalProblemShown_ = false;
 };
-
-// nameBox ends four pixels short of its panel's right edge.
-int NameBoxWidthFor(int namePanelWidth, int nameBoxLeft);
 
 // The working directory with one trailing separator.
 std::string StartDirectoryFrom(const std::string& workingDirectory, char separator);

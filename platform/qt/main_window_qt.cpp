@@ -381,7 +381,7 @@ void QtMainWindow::Run(const std::function<void()>& handler) {
 void QtMainWindow::StateChanged() {
   // The toolbar buttons follow their actions.
   for (const auto& [command, action] : menuItems_) {
-    if (const MenuItemState* item = form_.Item(command)) {
+    if (const std::optional<MenuItemState> item = form_.Item(command)) {
       action->setText(qt::ToQString(item->caption));
       action->setChecked(item->checked);
     }
@@ -434,7 +434,7 @@ void QtMainWindow::ShowAbout() {
 
 void QtMainWindow::ShowPreview(const Preview& preview) {
   if (previewHandler_) return previewHandler_(preview);
-  QtPreviewWindow window(preview, form_.Options().separator, this);
+  QtPreviewWindow window(preview, form_.BatchOptions().separator, this);
   window.exec();
 }
 
@@ -510,8 +510,8 @@ void QtMainWindow::FitOuterSize() {
 }
 
 void QtMainWindow::FollowNameBoxWidth() {
-  form_.FormResize(namePanel_->width(), nameBoxLeft_);
-  nameBox_->setGeometry(nameBoxLeft_, kNameBoxBounds.top, std::max(0, form_.nameBoxWidth),
+  nameBox_->setGeometry(nameBoxLeft_, kNameBoxBounds.top,
+                        std::max(0, NameBoxWidthFor(namePanel_->width(), nameBoxLeft_)),
                         kNameBoxBounds.height);
 }
 

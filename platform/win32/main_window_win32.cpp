@@ -466,9 +466,9 @@ void Win32MainWindow::LayOut() {
   // whole caption and nameBox moves right when it must.
   const int nameBoxLeft =
       std::max(Scale(kNameBoxBounds.left), Scale(kNameLabelLeft) + labelWidth + Scale(2));
-  form_.FormResize(width, nameBoxLeft);
   SetWindowPos(nameBox_, nullptr, nameBoxLeft, namePanelTop + Scale(kNameBoxBounds.top),
-               std::max(0, form_.nameBoxWidth), Scale(kNameBoxBounds.height), SWP_NOZORDER);
+               std::max(0, NameBoxWidthFor(width, nameBoxLeft)), Scale(kNameBoxBounds.height),
+               SWP_NOZORDER);
   // Inside listPanel's one-pixel bevel.
   SetWindowPos(fileList_.Handle(), nullptr, 1, listPanelTop + 1, std::max(0, width - 2),
                std::max(0, static_cast<int>(client.bottom) - listPanelTop - 2), SWP_NOZORDER);
@@ -701,15 +701,15 @@ void Win32MainWindow::StateChanged() {
     for (const MenuItemRow& item : entry.items) {
       if (item.kind != MenuItemKind::Command) continue;
       const UINT id = static_cast<UINT>(CommandControlId(item.command));
-      const MenuItemState* state = form_.Item(item.command);
-      const bool enabled = form_.Enabled(item.command) && (state == nullptr || state->enabled);
+      const std::optional<MenuItemState> state = form_.Item(item.command);
+      const bool enabled = form_.Enabled(item.command);
       MENUITEMINFOA info = {};
       info.cbSize = sizeof(info);
       info.fMask = MIIM_STATE;
       info.fState = (enabled ? MFS_ENABLED : MFS_DISABLED) |
-                    (state != nullptr && state->checked ? MFS_CHECKED : MFS_UNCHECKED);
+                    (state && state->checked ? MFS_CHECKED : MFS_UNCHECKED);
       std::string text;
-      if (state != nullptr) {
+      if (state) {
         text = MenuText(state->caption, item.shortcut);
         info.fMask |= MIIM_STRING;
         info.dwTypeData = text.data();

@@ -558,7 +558,6 @@ TEST_F(MainFormWindow, NameBoxFollowsTheWindowWidth) {
   const int before = window->nameBox()->width();
   window->resize(window->width() + 100, window->height() + 50);
   EXPECT_EQ(window->nameBox()->width(), before + 100);
-  EXPECT_EQ(window->nameBox()->width(), Form().nameBoxWidth);
   EXPECT_EQ(window->nameBox()->geometry().right(), window->namePanel()->width() - 1 - 4);
   QtFileListView* memo = window->fileList();
   EXPECT_EQ(memo->mapTo(window->centralWidget(), QPoint(0, memo->height())).y(),

@@ -154,7 +154,7 @@ TEST(QtSettingsHive, UnparsableFileIsSetAsideAtStartUp) {
                                "\" cannot be read. It was moved aside to \"" + asidePath +
                                "\", and Tavorin starts with its default options."});
     EXPECT_EQ(Slurp(dir.filePath(aside[0])), row.content);
-    EXPECT_TRUE(form.width2Item.checked) << "the default width";
+    EXPECT_TRUE(form.Item(CommandId::Width2)->checked) << "the default width";
 
     view.errors.clear();
     EXPECT_TRUE(form.FormCloseQuery());
@@ -201,7 +201,9 @@ class FileSizeLimit {
 
 TEST(QtSettingsHive, SaveThatCannotBeWrittenKeepsTheOldFile) {
   const std::string old = "[Tavorin]\nCodeNumber=4\n[Notes]\nKept=" + std::string(200, 'n') + "\n";
-  const StoredOptions options{std::string(600, 'd'), true, 3, true, true, false};
+  StoredOptions options;
+  options.lastDir = std::string(600, 'd');
+  options.options.width = 3;
   struct Row {
     const char* name;
     bool needsNonRoot;

@@ -25,15 +25,18 @@ namespace tavorin {
 // Lets EXPECT_EQ compare and print whole option sets.
 bool operator==(const StoredOptions& a, const StoredOptions& b) {
   auto tie = [](const StoredOptions& o) {
-    return std::tie(o.lastDir, o.sortByName, o.width, o.lowercase, o.letters, o.confirmation);
+    const Options& v = o.options;
+    return std::tie(o.lastDir, v.sortByName, v.width, v.lowercaseExtension, v.letters,
+                    v.confirmBeforeRename);
   };
   return tie(a) == tie(b);
 }
 
 void PrintTo(const StoredOptions& o, std::ostream* os) {
-  *os << "{lastDir=\"" << o.lastDir << "\" sort=" << o.sortByName << " width=" << o.width
-      << " lowercase=" << o.lowercase << " letters=" << o.letters
-      << " confirmation=" << o.confirmation << "}";
+  const Options& v = o.options;
+  *os << "{lastDir=\"" << o.lastDir << "\" sort=" << v.sortByName << " width=" << v.width
+      << " lowercase=" << v.lowercaseExtension << " letters=" << v.letters
+      << " confirmation=" << v.confirmBeforeRename << "}";
 }
 
 namespace {
@@ -45,12 +48,19 @@ using testing::HiveFixture;
 using testing::MemoryHive;
 using testing::MemoryHiveFixture;
 
-StoredOptions Options(std::string lastDir, bool sort, int width, bool lowercase, bool letters,
-                      bool confirmation) {
-  return {std::move(lastDir), sort, width, lowercase, letters, confirmation};
+StoredOptions Stored(std::string lastDir, bool sort, int width, bool lowercase, bool letters,
+                     bool confirmation) {
+  StoredOptions stored;
+  stored.lastDir = std::move(lastDir);
+  stored.options.sortByName = sort;
+  stored.options.width = width;
+  stored.options.lowercaseExtension = lowercase;
+  stored.options.letters = letters;
+  stored.options.confirmBeforeRename = confirmation;
+  return stored;
 }
 
-const StoredOptions kFirstRun = Options("", false, 2, false, false, true);
+const StoredOptions kFirstRun = Stored("", false, 2, false, false, true);
 
 struct ReadRow {
   const char* name;
@@ -63,44 +73,44 @@ struct ReadRow {
 // clang-format off
 const ReadRow kReadRows[] = {
     {"NothingStored", {}, {}, kFirstRun, {}},
-    {"Width3", {{"CodeNumber", "3"}}, {}, Options("", false, 3, false, false, true), {}},
-    {"Hex0x4", {{"CodeNumber", "0x4"}}, {}, Options("", false, 4, false, false, true), {}},
-    {"Hex0X4", {{"CodeNumber", "0X4"}}, {}, Options("", false, 4, false, false, true), {}},
-    {"LowByteOf261", {{"CodeNumber", "261"}}, {}, Options("", false, 5, false, false, true), {}},
+    {"Width3", {{"CodeNumber", "3"}}, {}, Stored("", false, 3, false, false, true), {}},
+    {"Hex0x4", {{"CodeNumber", "0x4"}}, {}, Stored("", false, 4, false, false, true), {}},
+    {"Hex0X4", {{"CodeNumber", "0X4"}}, {}, Stored("", false, 4, false, false, true), {}},
+    {"LowByteOf261", {{"CodeNumber", "261"}}, {}, Stored("", false, 5, false, false, true), {}},
     {"LowByteOfHex105", {{"CodeNumber", "0x105"}}, {},
-     Options("", false, 5, false, false, true), {}},
+     Stored("", false, 5, false, false, true), {}},
     {"LowByteOfMinus251", {{"CodeNumber", "-251"}}, {},
-     Options("", false, 5, false, false, true), {}},
-    {"Width7IsWidth1", {{"CodeNumber", "7"}}, {}, Options("", false, 1, false, false, true), {}},
-    {"Width0IsWidth1", {{"CodeNumber", "0"}}, {}, Options("", false, 1, false, false, true), {}},
+     Stored("", false, 5, false, false, true), {}},
+    {"Width7IsWidth1", {{"CodeNumber", "7"}}, {}, Stored("", false, 1, false, false, true), {}},
+    {"Width0IsWidth1", {{"CodeNumber", "0"}}, {}, Stored("", false, 1, false, false, true), {}},
     {"UnreadableWidthTakesDefault", {{"CodeNumber", "abc"}}, {},
-     Options("", false, 2, false, false, true), {}},
+     Stored("", false, 2, false, false, true), {}},
     {"BareHexPrefixTakesDefault", {{"CodeNumber", "0x"}}, {},
-     Options("", false, 2, false, false, true), {}},
+     Stored("", false, 2, false, false, true), {}},
     {"BadHexDigitsTakeDefault", {{"CodeNumber", "0x4g"}}, {},
-     Options("", false, 2, false, false, true), {}},
-    {"DollarHex", {{"CodeNumber", "$3"}}, {}, Options("", false, 3, false, false, true), {}},
-    {"LeadingBlank", {{"CodeNumber", " 4"}}, {}, Options("", false, 4, false, false, true), {}},
+     Stored("", false, 2, false, false, true), {}},
+    {"DollarHex", {{"CodeNumber", "$3"}}, {}, Stored("", false, 3, false, false, true), {}},
+    {"LeadingBlank", {{"CodeNumber", " 4"}}, {}, Stored("", false, 4, false, false, true), {}},
     {"TrailingBlankTakesDefault", {{"CodeNumber", "4 "}}, {},
-     Options("", false, 2, false, false, true), {}},
-    {"Confirmation0", {{"Confirmation", "0"}}, {}, Options("", false, 2, false, false, false), {}},
+     Stored("", false, 2, false, false, true), {}},
+    {"Confirmation0", {{"Confirmation", "0"}}, {}, Stored("", false, 2, false, false, false), {}},
     {"ConfirmationYesTakesDefault", {{"Confirmation", "yes"}}, {}, kFirstRun, {}},
     {"AnyNonZeroFlagIsOn", {{"SortByName", "2"}, {"Lowercase", "-1"}, {"LetterNumbering", "0x10"}},
-     {}, Options("", true, 2, true, true, true), {}},
+     {}, Stored("", true, 2, true, true, true), {}},
     {"UnreadableFlagTakesDefault", {{"SortByName", "on"}}, {}, kFirstRun, {}},
     {"LastDirAsStored", {{"LastDir", "/home/ann/Pictures"}}, {},
-     Options("/home/ann/Pictures", false, 2, false, false, true), {}},
+     Stored("/home/ann/Pictures", false, 2, false, false, true), {}},
     {"LastDirCutAtNul", {{"LastDir", std::string("/srv\0junk", 9)}}, {},
-     Options("/srv", false, 2, false, false, true), {}},
+     Stored("/srv", false, 2, false, false, true), {}},
     {"AllSix",
      {{"LastDir", "/home/ann"}, {"SortByName", "1"}, {"CodeNumber", "5"}, {"Lowercase", "1"},
       {"LetterNumbering", "1"}, {"Confirmation", "0"}},
-     {}, Options("/home/ann", true, 5, true, true, false), {}},
+     {}, Stored("/home/ann", true, 5, true, true, false), {}},
     // A value of the wrong type costs only itself.
     {"WidthNotText", {{"Lowercase", "1"}, {"LetterNumbering", "1"}}, {"CodeNumber"},
-     Options("", false, 2, true, true, true), {"Invalid data type for 'CodeNumber'"}},
+     Stored("", false, 2, true, true, true), {"Invalid data type for 'CodeNumber'"}},
     {"TwoNotTextInReadingOrder", {{"CodeNumber", "4"}}, {"Confirmation", "LastDir"},
-     Options("", false, 4, false, false, true),
+     Stored("", false, 4, false, false, true),
      {"Invalid data type for 'LastDir'", "Invalid data type for 'Confirmation'"}},
 };
 // clang-format on
@@ -132,29 +142,29 @@ TYPED_TEST(SettingsStoreTest, ReadingRules) {
     for (const auto& [name, text] : row.stored) fixture.Put(name, text);
     for (const std::string& name : row.notText) fixture.PutNonText(name);
     const LoadedOptions loaded = ReadOptions(fixture.Hive());
-    EXPECT_EQ(loaded.options, row.expected);
+    EXPECT_EQ(loaded.stored, row.expected);
     EXPECT_EQ(loaded.errors, row.errors);
   }
 }
 
 TYPED_TEST(SettingsStoreTest, SavedOptionsComeBackAfterARestart) {
   const StoredOptions rows[] = {
-      kFirstRun, Options("/home/ann/Pictures", true, 5, true, true, false),
-      Options("/home/ann/a, b; c = d", false, 1, false, true, true),
-      Options("/srv/f\xf6to", false, 3, true, false, false),  // not UTF-8
+      kFirstRun, Stored("/home/ann/Pictures", true, 5, true, true, false),
+      Stored("/home/ann/a, b; c = d", false, 1, false, true, true),
+      Stored("/srv/f\xf6to", false, 3, true, false, false),  // not UTF-8
   };
   for (const StoredOptions& options : rows) {
     SCOPED_TRACE(options.lastDir);
     TypeParam fixture;
     WriteOptions(fixture.Hive(), options);
     const LoadedOptions loaded = ReadOptions(fixture.Hive());
-    EXPECT_EQ(loaded.options, options);
+    EXPECT_EQ(loaded.stored, options);
     EXPECT_TRUE(loaded.errors.empty());
   }
 }
 
 TYPED_TEST(SettingsStoreTest, ValuesAreWrittenAsText) {
-  WriteOptions(this->fixture_.Hive(), Options("/x", true, 4, false, true, false));
+  WriteOptions(this->fixture_.Hive(), Stored("/x", true, 4, false, true, false));
   SettingsHive& next = this->fixture_.Hive();
   next.OpenKey(kSettingsKey);
   const std::pair<const char*, const char*> expected[] = {
@@ -167,13 +177,13 @@ TYPED_TEST(SettingsStoreTest, ValuesAreWrittenAsText) {
 }
 
 TYPED_TEST(SettingsStoreTest, SavingTwiceWritesTheSameValues) {
-  const StoredOptions options = Options("/home/ann", true, 3, false, false, true);
+  const StoredOptions options = Stored("/home/ann", true, 3, false, false, true);
   WriteOptions(this->fixture_.Hive(), options);
   const LoadedOptions once = ReadOptions(this->fixture_.Hive());
   WriteOptions(this->fixture_.Hive(), options);
   const LoadedOptions twice = ReadOptions(this->fixture_.Hive());
-  EXPECT_EQ(once.options, options);
-  EXPECT_EQ(twice.options, options);
+  EXPECT_EQ(once.stored, options);
+  EXPECT_EQ(twice.stored, options);
 }
 
 // The main window over the same hives: what a user sees across runs.
@@ -191,20 +201,21 @@ class Session {
 };
 
 std::vector<bool> WidthMarks(const MainForm& f) {
-  return {f.width1Item.checked, f.width2Item.checked, f.width3Item.checked, f.width4Item.checked,
-          f.width5Item.checked};
+  return {f.Item(CommandId::Width1)->checked, f.Item(CommandId::Width2)->checked,
+          f.Item(CommandId::Width3)->checked, f.Item(CommandId::Width4)->checked,
+          f.Item(CommandId::Width5)->checked};
 }
 
 TYPED_TEST(SettingsStoreTest, FirstRunComesUpWithTheDefaults) {
   Session run(this->fixture_.Hive(), "/home/ann", {});
   const MainForm& f = run.form;
   EXPECT_EQ(WidthMarks(f), (std::vector<bool>{false, true, false, false, false}));
-  EXPECT_EQ(f.width2Item.caption, "01,02,03...");
-  EXPECT_FALSE(f.useLettersItem.checked);
-  EXPECT_FALSE(f.sortByNameItem.checked);
+  EXPECT_EQ(f.Item(CommandId::Width2)->caption, "01,02,03...");
+  EXPECT_FALSE(f.Item(CommandId::Letters)->checked);
+  EXPECT_FALSE(f.Item(CommandId::SortByName)->checked);
   EXPECT_FALSE(f.stagingList.Sorted());
-  EXPECT_FALSE(f.lowercaseExtensionItem.checked);
-  EXPECT_TRUE(f.confirmBeforeRenameItem.checked);
+  EXPECT_FALSE(f.Item(CommandId::Lowercase)->checked);
+  EXPECT_TRUE(f.Item(CommandId::Confirm)->checked);
   EXPECT_EQ(run.workspace.CurrentDirectory(), "/home/ann");
   EXPECT_TRUE(run.view.errors.empty());
   EXPECT_TRUE(f.acceptsDrops);
@@ -227,13 +238,13 @@ TYPED_TEST(SettingsStoreTest, OptionsAndLastFolderSurviveARestart) {
   Session second(this->fixture_.Hive(), "/home/ann", {folder});
   const MainForm& f = second.form;
   EXPECT_EQ(WidthMarks(f), (std::vector<bool>{false, false, false, true, false}));
-  EXPECT_TRUE(f.useLettersItem.checked);
-  EXPECT_EQ(f.width4Item.caption, "AAAA,AAAB2...");
-  EXPECT_EQ(f.startNumberItem.caption, "Start renaming &From Letter...");
-  EXPECT_TRUE(f.sortByNameItem.checked);
+  EXPECT_TRUE(f.Item(CommandId::Letters)->checked);
+  EXPECT_EQ(f.Item(CommandId::Width4)->caption, "AAAA,AAAB2...");
+  EXPECT_EQ(f.Item(CommandId::StartNumber)->caption, "Start renaming &From Letter...");
+  EXPECT_TRUE(f.Item(CommandId::SortByName)->checked);
   EXPECT_TRUE(f.stagingList.Sorted());
-  EXPECT_TRUE(f.lowercaseExtensionItem.checked);
-  EXPECT_FALSE(f.confirmBeforeRenameItem.checked);
+  EXPECT_TRUE(f.Item(CommandId::Lowercase)->checked);
+  EXPECT_FALSE(f.Item(CommandId::Confirm)->checked);
   EXPECT_EQ(second.workspace.CurrentDirectory(), folder);
   EXPECT_TRUE(second.view.errors.empty());
 }
@@ -253,7 +264,7 @@ TYPED_TEST(SettingsStoreTest, UnreadableValueIsShownAndStartUpGoesOn) {
   Session run(this->fixture_.Hive(), "/home/ann", {});
   EXPECT_EQ(run.view.errors, std::vector<std::string>{"Invalid data type for 'CodeNumber'"});
   EXPECT_EQ(WidthMarks(run.form), (std::vector<bool>{false, true, false, false, false}));
-  EXPECT_TRUE(run.form.lowercaseExtensionItem.checked);
+  EXPECT_TRUE(run.form.Item(CommandId::Lowercase)->checked);
   EXPECT_TRUE(run.form.acceptsDrops);
   EXPECT_EQ(run.form.startNumber, 1);
 }

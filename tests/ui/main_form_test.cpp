@@ -10,6 +10,7 @@
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
 #include "tests/fakes/memory_journal.h"
+#include "ui/form_layout.h"
 #include "ui/main_form.h"
 
 namespace tavorin::testing {
@@ -26,25 +27,28 @@ OpenResult Chosen(std::vector<std::string> paths) {
 
 std::vector<std::string> Checked(const MainForm& form) {
   std::vector<std::string> names;
-  const std::pair<const char*, const MenuItemState*> items[] = {
-      {"width1Item", &form.width1Item},
-      {"width2Item", &form.width2Item},
-      {"width3Item", &form.width3Item},
-      {"width4Item", &form.width4Item},
-      {"width5Item", &form.width5Item},
-      {"useLettersItem", &form.useLettersItem},
-      {"sortByNameItem", &form.sortByNameItem},
-      {"lowercaseExtensionItem", &form.lowercaseExtensionItem},
-      {"confirmBeforeRenameItem", &form.confirmBeforeRenameItem},
+  const std::pair<const char*, CommandId> items[] = {
+      {"width1Item", CommandId::Width1},
+      {"width2Item", CommandId::Width2},
+      {"width3Item", CommandId::Width3},
+      {"width4Item", CommandId::Width4},
+      {"width5Item", CommandId::Width5},
+      {"useLettersItem", CommandId::Letters},
+      {"sortByNameItem", CommandId::SortByName},
+      {"lowercaseExtensionItem", CommandId::Lowercase},
+      {"confirmBeforeRenameItem", CommandId::Confirm},
   };
-  for (const auto& [name, item] : items)
-    if (item->checked) names.emplace_back(name);
+  for (const auto& [name, command] : items)
+    if (form.Item(command)->checked) names.emplace_back(name);
   return names;
 }
 
 std::vector<std::string> NumberingCaptions(const MainForm& form) {
-  return {form.startNumberItem.caption, form.width1Item.caption, form.width2Item.caption,
-          form.width3Item.caption,      form.width4Item.caption, form.width5Item.caption};
+  std::vector<std::string> captions;
+  for (CommandId command : {CommandId::StartNumber, CommandId::Width1, CommandId::Width2,
+                            CommandId::Width3, CommandId::Width4, CommandId::Width5})
+    captions.push_back(form.Item(command)->caption);
+  return captions;
 }
 
 class MainFormTest : public ::testing::Test {
@@ -121,7 +125,7 @@ TEST_F(MainFormTest, RememberedFolderBecomesWorkingDirectoryButHelpStaysAtStart)
   EXPECT_EQ(form.startDirectory, "/home/u/work/");
   EXPECT_EQ(form.helpFile, "/home/u/work/Tavorin.hlp");
   EXPECT_TRUE(form.stagingList.Sorted());
-  EXPECT_EQ(form.startNumberItem.caption, "Start renaming &From Letter...");
+  EXPECT_EQ(form.Item(CommandId::StartNumber)->caption, "Start renaming &From Letter...");
 }
 
 TEST_F(MainFormTest, UnreadableSettingIsShownAndTheWindowStillOpens) {
@@ -183,11 +187,9 @@ TEST_F(MainFormTest, EnterBeforeAnyFileAsksAndThenDoesNothing) {
   EXPECT_TRUE(form.fileList.Empty());
 }
 
-TEST_F(MainFormTest, WideningTheWindowWidensNameBoxBySameAmount) {
-  form.FormResize(316);
-  EXPECT_EQ(form.nameBoxWidth, 316 - 104 - 4);
-  form.FormResize(416);
-  EXPECT_EQ(form.nameBoxWidth, 308);
+TEST(FormLayout, WideningTheWindowWidensNameBoxBySameAmount) {
+  EXPECT_EQ(NameBoxWidthFor(316), 316 - 104 - 4);
+  EXPECT_EQ(NameBoxWidthFor(416), 308);
 }
 
 // --- Exit and the close box ------------------------------------------------------
@@ -432,7 +434,7 @@ TEST_F(MainFormTest, LettersSwitchRelabelsSixItemsAndNoCheckMark) {
                           "AAAA,AAAB2...", "AAAAA,AAAAB..."));
   EXPECT_THAT(Checked(form),
               ElementsAre("width4Item", "useLettersItem", "confirmBeforeRenameItem"));
-  EXPECT_TRUE(form.Options().letters);
+  EXPECT_TRUE(form.BatchOptions().letters);
 
   form.UseLettersClick();
   EXPECT_THAT(NumberingCaptions(form),
@@ -491,22 +493,22 @@ TEST_F(MainFormTest, SimpleSwitchesInvertTheirCheckMark) {
   struct Row {
     const char* name;
     CommandId command;
-    const MenuItemState MainForm::*item;
+    bool Options::*option;
   } rows[] = {
-      {"sort", CommandId::SortByName, &MainForm::sortByNameItem},
-      {"lowercase", CommandId::Lowercase, &MainForm::lowercaseExtensionItem},
-      {"confirmation", CommandId::Confirm, &MainForm::confirmBeforeRenameItem},
-      {"letters", CommandId::Letters, &MainForm::useLettersItem},
+      {"sort", CommandId::SortByName, &Options::sortByName},
+      {"lowercase", CommandId::Lowercase, &Options::lowercaseExtension},
+      {"confirmation", CommandId::Confirm, &Options::confirmBeforeRename},
+      {"letters", CommandId::Letters, &Options::letters},
   };
   Created();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const bool before = (form.*row.item).checked;
+    const bool before = form.options.*row.option;
     form.Execute(row.command);
-    EXPECT_NE((form.*row.item).checked, before);
-    EXPECT_EQ(form.Item(row.command), &(form.*row.item));
+    EXPECT_NE(form.options.*row.option, before);
+    EXPECT_EQ(form.Item(row.command)->checked, form.options.*row.option);
     form.Execute(row.command);
-    EXPECT_EQ((form.*row.item).checked, before);
+    EXPECT_EQ(form.options.*row.option, before);
   }
   form.Execute(CommandId::SortByName);
   EXPECT_TRUE(form.stagingList.Sorted());

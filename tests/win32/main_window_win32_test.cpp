@@ -389,7 +389,7 @@ TEST_F(MainWindow, AboutBoxHidesOnItsSurfacesAndOnDeactivation) {
   auto clickOn = [&](const char* component) {
     // A panel shows only near its edge; everything else in its middle.
     const RECT r = about->ItemRect(component);
-    const bool panel = std::string(component).rfind("Panel", 0) == 0;
+    const bool panel = std::string(component).find("Panel") != std::string::npos;
     const int x = panel ? r.left + 3 : (r.left + r.right) / 2;
     const int y = panel ? r.top + 3 : (r.top + r.bottom) / 2;
     SendMessageA(about->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
@@ -398,8 +398,8 @@ TEST_F(MainWindow, AboutBoxHidesOnItsSurfacesAndOnDeactivation) {
     const char* component;
     bool hides;
   } rows[] = {
-      {"listPanel", true}, {"namePanel", true},   {"ProgramIcon", true}, {"Label5", true},
-      {"Label8", true},    {"NoticeLabel", true}, {"nameLabel", false},
+      {"OuterPanel", true},   {"InnerPanel", true},  {"ProgramIcon", true},    {"TitleLabel", true},
+      {"VersionLabel", true}, {"NoticeLabel", true}, {"FreewareLabel", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.component);

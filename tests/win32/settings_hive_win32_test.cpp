@@ -174,28 +174,28 @@ TEST_F(RegistryHive, StoreRoundTripAndAWrongTypeThroughTheRealRegistry) {
 
   StoredOptions written;
   written.lastDir = "C:\\Pics";
-  written.sortByName = true;
-  written.width = 4;
-  written.lowercase = true;
-  written.letters = true;
-  written.confirmation = false;
+  written.options.sortByName = true;
+  written.options.width = 4;
+  written.options.lowercaseExtension = true;
+  written.options.letters = true;
+  written.options.confirmBeforeRename = false;
   WriteOptions(below, written);
   LoadedOptions read = ReadOptions(below);
   EXPECT_TRUE(read.errors.empty());
-  EXPECT_EQ(read.options.lastDir, "C:\\Pics");
-  EXPECT_TRUE(read.options.sortByName);
-  EXPECT_EQ(read.options.width, 4);
-  EXPECT_TRUE(read.options.lowercase);
-  EXPECT_TRUE(read.options.letters);
-  EXPECT_FALSE(read.options.confirmation);
+  EXPECT_EQ(read.stored.lastDir, "C:\\Pics");
+  EXPECT_TRUE(read.stored.options.sortByName);
+  EXPECT_EQ(read.stored.options.width, 4);
+  EXPECT_TRUE(read.stored.options.lowercaseExtension);
+  EXPECT_TRUE(read.stored.options.letters);
+  EXPECT_FALSE(read.stored.options.confirmBeforeRename);
 
   const DWORD four = 4;
   Put("CodeNumber", REG_DWORD, &four, sizeof(four));
   read = ReadOptions(below);
   ASSERT_EQ(read.errors.size(), 1u);
   EXPECT_EQ(read.errors[0], "Invalid data type for 'CodeNumber'");
-  EXPECT_EQ(read.options.width, 2);
-  EXPECT_TRUE(read.options.letters);
+  EXPECT_EQ(read.stored.options.width, 2);
+  EXPECT_TRUE(read.stored.options.letters);
 }
 
 }  // namespace
