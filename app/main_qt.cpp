@@ -18,6 +18,7 @@
 #include "platform/qt/about_box_qt.h"
 #include "platform/qt/main_window_qt.h"
 #include "platform/qt/settings_hive_qt.h"
+#include "tavorin_version.h"
 #include "ui/command_line.h"
 #include "ui/form_layout.h"
 #include "ui/main_form.h"
@@ -111,13 +112,13 @@ int main(int argc, char** argv) {
   // The title the desktop lists the program under. Not the display name:
   // Qt would append that to every window title, and box titles are exact.
   application.setApplicationName(QString::fromLatin1(tavorin::kApplicationTitle));
-  application.setOrganizationName(QStringLiteral("Kelvane"));
+  application.setOrganizationName(QStringLiteral(TAVORIN_VENDOR));
   // The application's own help file, a bare name; MainForm has its own beside
   // the start directory, which is the one help asks for.
   application.setProperty("helpFile", QString::fromLatin1(tavorin::kHelpFileName));
   application.setFont(tavorin::MainFormFont());
   // Lets a Wayland desktop match the window to its menu entry and icon.
-  application.setDesktopFileName(QStringLiteral("org.example.tavorin"));
+  application.setDesktopFileName(QStringLiteral(TAVORIN_APP_ID));
 
   tavorin::PosixWorkspace workspace;
   // Relative names mean the folder the program was started in; loading the

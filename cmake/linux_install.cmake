@@ -4,7 +4,6 @@
 # The help page is installed with the Qt backend (platform/qt/extra.cmake).
 include(GNUInstallDirs)
 
-set(TAVORIN_APP_ID org.example.tavorin)
 set(TAVORIN_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 # The day this version was released; the man page and the metainfo show it.
 set(TAVORIN_RELEASE_DATE 2026-12-16)

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavorin {
@@ -24,6 +25,17 @@ struct MessageArgs {
   // can shows it on request, one that cannot leaves it out.
   std::string details;
 };
+
+// A box whose one button, OK, is also what Escape answers: a warning, an
+// error or a notice.
+inline MessageArgs OneButtonBox(MessageType type, std::string title, std::string text) {
+  MessageArgs box;
+  box.type = type;
+  box.title = std::move(title);
+  box.text = std::move(text);
+  box.buttons = {Button::OK};
+  return box;
+}
 
 // A modal message box. Whoever implements it keeps the owner window
 // disabled while the box is up and returns the button that was pressed.

@@ -7,10 +7,11 @@
 
 #include "settings/options.h"
 #include "settings/settings_hive.h"
+#include "tavorin_version.h"
 
 namespace tavorin {
 
-inline constexpr char kSettingsKey[] = "Software\\Kelvane";
+inline constexpr char kSettingsKey[] = "Software\\" TAVORIN_VENDOR;
 inline constexpr char kSettingsSection[] = "Tavorin";
 
 // What travels to and from the hive: the options and the remembered folder.

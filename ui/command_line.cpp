@@ -1,10 +1,7 @@
 #include "ui/command_line.h"
 
+#include "tavorin_version.h"
 #include "ui/form_layout.h"
-
-#ifndef TAVORIN_VERSION
-#error "TAVORIN_VERSION comes from the project's version in CMake"
-#endif
 
 namespace tavorin {
 
@@ -39,7 +36,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string VersionText() {
   std::string text = kApplicationTitle;
-  text += " " TAVORIN_VERSION "\n";
+  text += " " TAVORIN_VERSION_TEXT "\n";
   text += "Freeware under the MIT License.\n";
   return text;
 }

@@ -154,14 +154,9 @@ void MainForm::SelectFilesClick() {
   args.defaultExt = "*.*";
   const OpenResult result = view_.OpenFiles(args);
   if (result.status == OpenResult::Status::TooMany) {
-    MessageArgs box;
-    box.type = MessageType::Warning;
-    box.title = "Warning";
-    box.text =
-        "Too many files were selected at once. Nothing has changed; please "
-        "select fewer files.";
-    box.buttons = {Button::OK};
-    view_.Ask(box);
+    view_.Ask(OneButtonBox(MessageType::Warning, "Warning",
+                           "Too many files were selected at once. Nothing has changed; please "
+                           "select fewer files."));
     return;
   }
   if (result.status != OpenResult::Status::Chosen) return;

@@ -413,12 +413,7 @@ OpenResult QtMainWindow::OpenFiles(const OpenArgs& args) {
 }
 
 void QtMainWindow::ShowError(const std::string& message) {
-  MessageArgs args;
-  args.type = MessageType::Error;
-  args.title = kApplicationTitle;
-  args.text = message;
-  args.buttons = {Button::OK};
-  Ask(args);
+  Ask(OneButtonBox(MessageType::Error, kApplicationTitle, message));
 }
 
 void QtMainWindow::ShowHelp(const std::string& helpFile, int context) {
@@ -515,14 +510,23 @@ void QtMainWindow::FollowNameBoxWidth() {
                         kNameBoxBounds.height);
 }
 
+bool QtMainWindow::KeyOfAvailableCommand(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  for (const MenuLayout& menu : MainMenu())
+    for (const MenuItemRow& item : menu.items)
+      if (!item.shortcut.empty() && QKeySequence(qt::ToQString(item.shortcut)) == pressed)
+        return form_.Enabled(item.command);
+  return false;
+}
+
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == namePanel_ && event->type() == QEvent::Resize) {
     FollowNameBoxWidth();
   } else if (watched == nameBox_ && event->type() == QEvent::ShortcutOverride &&
-             static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo) &&
-             form_.Enabled(CommandId::Undo)) {
-    // While there is a rename to undo, Ctrl+Z is the window's, not the
-    // typing's: the box would otherwise keep it whenever it has the focus.
+             KeyOfAvailableCommand(*static_cast<QKeyEvent*>(event))) {
+    // The key of a command that is available now is the window's, not the
+    // typing's: while there is a rename to undo, Ctrl+Z undoes it, and the
+    // box would otherwise keep it whenever it has the focus.
     event->ignore();
     return true;
   } else if (watched == nameBox_ && event->type() == QEvent::KeyPress) {

@@ -15,6 +15,8 @@
 #include "ui/form_view.h"
 #include "ui/main_form.h"
 
+class QKeyEvent;
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -104,6 +106,8 @@ class QtMainWindow : public QMainWindow, public FormView {
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Whether `key` is the shortcut of a command the window offers now.
+  bool KeyOfAvailableCommand(const QKeyEvent& key) const;
 
  private:
   // Every event reaches MainForm through here: an error no handler caught

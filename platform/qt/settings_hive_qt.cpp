@@ -11,15 +11,17 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+
 #include <QVariant>
 #include <cerrno>
 #include <cstdio>
+#include "tavorin_version.h"
 
 namespace tavorin {
 
 namespace {
 
-inline constexpr char kOrganisation[] = "Kelvane";
+inline constexpr char kOrganisation[] = TAVORIN_VENDOR;
 inline constexpr char kApplication[] = "Tavorin";
 
 QString KeyFor(const std::string& section, const std::string& name) {

@@ -61,16 +61,10 @@ int Win32AboutBox::Scale(int pixels) const { return ScaleToDpi(pixels, static_ca
 
 bool Win32AboutBox::Create(HWND owner) {
   WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  if (!GetClassInfoExA(instance_, kAboutClass, &windowClass)) {
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance_;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kAboutClass;
-    if (!RegisterClassExA(&windowClass)) return false;
-  }
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kAboutClass;
+  if (!WindowImpl<Win32AboutBox>::Register(instance_, windowClass)) return false;
   faceBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
   dpi_ = static_cast<int>(SystemDpi());
   // Borderless, so the client area is the whole box.
@@ -227,18 +221,6 @@ void Win32AboutBox::MouseDown(POINT at) {
     }
   }
   SyncVisibility();
-}
-
-LRESULT CALLBACK Win32AboutBox::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Win32AboutBox*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (self == nullptr || self->window_ == nullptr)
-    return DefWindowProcA(window, message, wParam, lParam);
-  return self->Handle(message, wParam, lParam);
 }
 
 LRESULT CALLBACK Win32AboutBox::AddressProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,

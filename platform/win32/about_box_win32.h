@@ -5,6 +5,7 @@
 
 #include "about/about_box.h"
 #include "platform/win32/win32_api.h"
+#include "platform/win32/window_impl_win32.h"
 
 namespace tavorin {
 
@@ -26,7 +27,8 @@ class Win32AboutBox {
   RECT ItemRect(std::string_view component) const;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend class WindowImpl<Win32AboutBox>;
+  HWND Window() const { return window_; }
   static LRESULT CALLBACK AddressProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR id, DWORD_PTR data);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);

@@ -22,14 +22,7 @@ bool OpenHelpPage(HWND owner, const std::string& path) {
 }
 
 void SayNoHelp(HWND owner, const std::string& text) {
-  MessageArgs box;
-  box.type = MessageType::Error;
-  box.title = "Help";
-  box.text = text;
-  box.buttons = {Button::OK};
-  box.defaultButton = Button::OK;
-  box.escapeButton = Button::OK;
-  ShowMessageDialog(owner, box);
+  ShowMessageDialog(owner, OneButtonBox(MessageType::Error, "Help", text));
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include <shlobj.h>
 
@@ -160,6 +163,32 @@ std::string MenuText(std::string_view caption, std::string_view shortcut) {
   return text;
 }
 
+// The accelerator of a command row's shortcut text ("F1", "Ctrl+Z"); its
+// command is the caller's to fill in.
+std::optional<ACCEL> AcceleratorFor(std::string_view shortcut) {
+  if (shortcut.empty()) return std::nullopt;
+  ACCEL accel = {};
+  accel.fVirt = FVIRTKEY;
+  for (const auto& [prefix, flag] :
+       {std::pair<std::string_view, BYTE>{"Ctrl+", FCONTROL}, {"Shift+", FSHIFT}, {"Alt+", FALT}}) {
+    if (shortcut.substr(0, prefix.size()) == prefix) {
+      accel.fVirt |= flag;
+      shortcut.remove_prefix(prefix.size());
+    }
+  }
+  if (shortcut.size() == 1 &&
+      ((shortcut[0] >= 'A' && shortcut[0] <= 'Z') || (shortcut[0] >= '0' && shortcut[0] <= '9'))) {
+    accel.key = static_cast<WORD>(shortcut[0]);
+  } else if (shortcut.size() >= 2 && shortcut[0] == 'F') {
+    const int n = std::atoi(std::string(shortcut.substr(1)).c_str());
+    if (n < 1 || n > 24) return std::nullopt;
+    accel.key = static_cast<WORD>(VK_F1 + n - 1);
+  } else {
+    return std::nullopt;
+  }
+  return accel;
+}
+
 std::string WindowText(HWND window) {
   std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
   text.resize(
@@ -222,9 +251,7 @@ int Win32MainWindow::CommandControlId(CommandId command) {
 
 Win32MainWindow::Win32MainWindow(HINSTANCE instance, const ApplicationInfo& application,
                                  FileSystem& fileSystem, Workspace& workspace, SettingsHive& hive)
-    : instance_(instance),
-      application_(application),
-      form_(*this, workspace, fileSystem, hive, '\\') {
+    : instance_(instance), application_(application), form_(*this, workspace, fileSystem, hive) {
   // A sorted selection comes in the order the system's sorted list box gives.
   form_.stagingList.SetOrder(&listBoxOrder_);
 }
@@ -240,18 +267,12 @@ Win32MainWindow::~Win32MainWindow() {
 
 bool Win32MainWindow::Create() {
   WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  if (!GetClassInfoExA(instance_, kMainClass, &windowClass)) {
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance_;
-    windowClass.hIcon = LoadProgramIcon(instance_, GetSystemMetrics(SM_CXICON));
-    windowClass.hIconSm = LoadProgramIcon(instance_, GetSystemMetrics(SM_CXSMICON));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kMainClass;
-    if (!RegisterClassExA(&windowClass)) return false;
-  }
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.hIcon = LoadProgramIcon(instance_, GetSystemMetrics(SM_CXICON));
+  windowClass.hIconSm = LoadProgramIcon(instance_, GetSystemMetrics(SM_CXSMICON));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kMainClass;
+  if (!WindowImpl<Win32MainWindow>::Register(instance_, windowClass)) return false;
   dpi_ = static_cast<int>(SystemDpi());
   BuildMenu();
   // Placed where it was designed, not where the system would cascade it.
@@ -269,11 +290,17 @@ bool Win32MainWindow::Create() {
   font_ = CreateUiFont(static_cast<UINT>(dpi_));
   SetIcons();
   CreateControls();
-  ACCEL keys[] = {
-      {FVIRTKEY, VK_F1, static_cast<WORD>(CommandControlId(CommandId::Help))},
-      {FVIRTKEY | FCONTROL, 'Z', static_cast<WORD>(CommandControlId(CommandId::Undo))},
-  };
-  accelerators_ = CreateAcceleratorTableA(keys, static_cast<int>(std::size(keys)));
+  std::vector<ACCEL> keys;
+  for (const MenuLayout& menu : MainMenu())
+    for (const MenuItemRow& item : menu.items)
+      if (const std::optional<ACCEL> key = AcceleratorFor(item.shortcut)) {
+        ACCEL accel = *key;
+        accel.cmd = static_cast<WORD>(CommandControlId(item.command));
+        keys.push_back(accel);
+        keys_.emplace_back(accel, item.command);
+      }
+  if (!keys.empty())
+    accelerators_ = CreateAcceleratorTableA(keys.data(), static_cast<int>(keys.size()));
   LayOut();
 
   Run([this] { form_.FormCreate(); });
@@ -551,10 +578,19 @@ void Win32MainWindow::OnToolTip(NMHDR* header) {
 bool Win32MainWindow::PreTranslateMessage(MSG& message) {
   if (window_ == nullptr || (message.hwnd != window_ && !IsChild(window_, message.hwnd)))
     return false;
-  // With no rename to undo, Ctrl+Z is left to the name box's own undo.
-  const bool undoKey = message.message == WM_KEYDOWN && message.wParam == 'Z' &&
-                       (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-  if (accelerators_ != nullptr && !(undoKey && !form_.Enabled(CommandId::Undo)) &&
+  // The key of a command that is not available now is left to the focused
+  // control: with no rename to undo, Ctrl+Z is the name box's own undo.
+  bool disabledKey = false;
+  if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+    BYTE modifiers = FVIRTKEY;
+    if (GetKeyState(VK_CONTROL) & 0x8000) modifiers |= FCONTROL;
+    if (GetKeyState(VK_SHIFT) & 0x8000) modifiers |= FSHIFT;
+    if (GetKeyState(VK_MENU) & 0x8000) modifiers |= FALT;
+    for (const auto& [key, command] : keys_)
+      if (key.key == message.wParam && key.fVirt == modifiers && !form_.Enabled(command))
+        disabledKey = true;
+  }
+  if (accelerators_ != nullptr && !disabledKey &&
       TranslateAcceleratorA(window_, accelerators_, &message))
     return true;
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
@@ -567,18 +603,6 @@ bool Win32MainWindow::PreTranslateMessage(MSG& message) {
     return true;
   }
   return false;
-}
-
-LRESULT CALLBACK Win32MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (self == nullptr || self->window_ != window)
-    return DefWindowProcA(window, message, wParam, lParam);
-  return self->Handle(message, wParam, lParam);
 }
 
 LRESULT CALLBACK Win32MainWindow::NameBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
@@ -743,14 +767,7 @@ OpenResult Win32MainWindow::OpenFiles(const OpenArgs& args) {
 
 void Win32MainWindow::ShowError(const std::string& message) {
   // The application's error box: its title, a stop sign, one OK.
-  MessageArgs box;
-  box.type = MessageType::Error;
-  box.title = application_.title;
-  box.text = message;
-  box.buttons = {Button::OK};
-  box.defaultButton = Button::OK;
-  box.escapeButton = Button::OK;
-  Ask(box);
+  Ask(OneButtonBox(MessageType::Error, application_.title, message));
 }
 
 void Win32MainWindow::ShowHelp(const std::string& helpFile, int context) {

@@ -8,6 +8,7 @@
 #include "platform/win32/file_list_view_win32.h"
 #include "platform/win32/list_box_order_win32.h"
 #include "platform/win32/win32_api.h"
+#include "platform/win32/window_impl_win32.h"
 #include "ui/main_form.h"
 
 namespace tavorin {
@@ -82,7 +83,8 @@ class Win32MainWindow final : public FormView {
   void Quit() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend class WindowImpl<Win32MainWindow>;
+  HWND Window() const { return window_; }
   static LRESULT CALLBACK NameBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR id, DWORD_PTR self);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -123,6 +125,8 @@ class Win32MainWindow final : public FormView {
   HWND lastFocus_ = nullptr;
   HMENU menu_ = nullptr;
   HACCEL accelerators_ = nullptr;
+  // The keys of the command rows, each with its command, as the table has them.
+  std::vector<std::pair<ACCEL, CommandId>> keys_;
   HFONT font_ = nullptr;
   HIMAGELIST images_ = nullptr;
   HICON bigIcon_ = nullptr;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/win32/dpi_win32.h"
+#include "platform/win32/window_impl_win32.h"
+
 namespace tavorin {
 
 namespace {
@@ -18,9 +21,14 @@ struct PreviewState {
   int dpi = 96;
   bool done = false;
   std::string cell;  // the text handed to the list view last
+
+  HWND Window() const { return window; }
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 };
 
-int Scale(const PreviewState& state, int pixels) { return MulDiv(pixels, state.dpi, 96); }
+int Scale(const PreviewState& state, int pixels) {
+  return ScaleToDpi(pixels, static_cast<UINT>(state.dpi));
+}
 
 void LayOut(PreviewState& state) {
   RECT client;
@@ -40,13 +48,8 @@ void LayOut(PreviewState& state) {
   SendMessageA(state.list, LVM_SETCOLUMNWIDTH, kPreviewColumns - 1, LVSCW_AUTOSIZE_USEHEADER);
 }
 
-LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* state = reinterpret_cast<PreviewState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (state == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT PreviewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  PreviewState* state = this;
   switch (message) {
     case WM_SIZE:
       if (state->list != nullptr) LayOut(*state);
@@ -70,7 +73,8 @@ LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         const auto row = static_cast<std::size_t>(info->item.iItem);
         if ((info->item.mask & LVIF_TEXT) && row < state->preview->rows.size() &&
             info->item.cchTextMax > 0) {
-          state->cell = PreviewCell(state->preview->rows[row], info->item.iSubItem, '\\');
+          state->cell =
+              PreviewCell(state->preview->rows[row], info->item.iSubItem, kNativeSeparator);
           const std::size_t size =
               std::min(state->cell.size(), static_cast<std::size_t>(info->item.cchTextMax - 1));
           std::copy_n(state->cell.data(), size, info->item.pszText);
@@ -90,15 +94,9 @@ LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 void ShowPreviewWindow(HINSTANCE instance, HWND owner, const Preview& preview, HFONT font,
                        int dpi) {
   WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  if (!GetClassInfoExA(instance, kPreviewClass, &windowClass)) {
-    windowClass.lpfnWndProc = PreviewProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kPreviewClass;
-    if (!RegisterClassExA(&windowClass)) return;
-  }
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kPreviewClass;
+  if (!WindowImpl<PreviewState>::Register(instance, windowClass)) return;
   PreviewState state;
   state.preview = &preview;
   state.dpi = dpi;
@@ -107,8 +105,10 @@ void ShowPreviewWindow(HINSTANCE instance, HWND owner, const Preview& preview, H
   monitor.cbSize = sizeof(monitor);
   GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT& work = monitor.rcWork;
-  const int width = std::min<int>(MulDiv(760, dpi, 96), (work.right - work.left) * 9 / 10);
-  const int height = std::min<int>(MulDiv(420, dpi, 96), (work.bottom - work.top) * 9 / 10);
+  const int width =
+      std::min<int>(ScaleToDpi(760, static_cast<UINT>(dpi)), (work.right - work.left) * 9 / 10);
+  const int height =
+      std::min<int>(ScaleToDpi(420, static_cast<UINT>(dpi)), (work.bottom - work.top) * 9 / 10);
   state.window =
       CreateWindowExA(WS_EX_DLGMODALFRAME, kPreviewClass, "Preview",
                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN,
@@ -141,7 +141,7 @@ void ShowPreviewWindow(HINSTANCE instance, HWND owner, const Preview& preview, H
     std::string title(PreviewColumnTitle(column));
     LVCOLUMNA header = {};
     header.mask = LVCF_TEXT | LVCF_WIDTH;
-    header.cx = MulDiv(widths[column], dpi, 96);
+    header.cx = ScaleToDpi(widths[column], static_cast<UINT>(dpi));
     header.pszText = title.data();
     SendMessageA(state.list, LVM_INSERTCOLUMNA, column, reinterpret_cast<LPARAM>(&header));
   }
