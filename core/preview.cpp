@@ -16,9 +16,17 @@ struct SplitName {
 };
 
 SplitName Split(std::string_view path, char separator) {
-  const std::size_t cut = path.rfind(separator);
+  // Windows takes "/" for a separator as well, and so does the batch's
+  // file system there.
+  const std::size_t cut = separator == '\\' ? path.find_last_of("\\/") : path.rfind(separator);
   if (cut == std::string_view::npos) return {{}, path};
   return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+// Windows compares names without regard to case, and so does the batch's
+// file system there.
+std::string NameKey(std::string_view name, char separator) {
+  return separator == '\\' ? AsciiLowerCopy(name) : std::string(name);
 }
 
 bool NameAnswersStem(std::string_view name, std::string_view stem) {
@@ -70,7 +78,7 @@ RecordingFileSystem::Folder* RecordingFileSystem::Open(std::string_view director
     slot->identity = listing.identity;
     slot->spelling = spelling;
     slot->names = std::move(listing.files);
-    slot->folders.insert(listing.folders.begin(), listing.folders.end());
+    for (const std::string& name : listing.folders) slot->folders.insert(NameKey(name, separator_));
     for (const std::string& name : slot->names) slot->index.Add(name);
   }
   bySpelling_.emplace(spelling, slot.get());
@@ -109,9 +117,9 @@ MoveResult RecordingFileSystem::Move(const std::string& from, const std::string&
   const std::string toName(target.name);
   if (!fromFolder->index.HasName(fromName)) return refuse("it is no longer there");
   if (toFolder->index.HasName(toName)) return refuse("\"" + toName + "\" already exists");
-  if (toFolder->folders.count(toName) > 0)
+  if (toFolder->folders.count(NameKey(toName, separator_)) > 0)
     return refuse("a folder named \"" + toName + "\" is in the way");
-  if (toName.size() > reader_.MaxNameLength()) return refuse("the new name is too long");
+  if (std::string why = reader_.WhyNameRefused(toName); !why.empty()) return refuse(std::move(why));
   const std::string pair = fromFolder->identity + '\n' + toFolder->identity;
   auto refusal = refusals_.find(pair);
   if (refusal == refusals_.end())
@@ -260,6 +268,7 @@ class PreviewRecorder final : public FileSystem, public Prompter {
     const MoveResult result = fs_.Move(from, to);
     if (result == MoveResult::Moved)
       Add(PreviewRow::Kind::Rename, Number(stem_), from, to, "renamed");
+    if (result == MoveResult::Failed) refusal_ = fs_.LastRefusal();
     return result;
   }
 
@@ -278,7 +287,9 @@ class PreviewRecorder final : public FileSystem, public Prompter {
         const std::size_t tail = prefix_.size() + ExtensionOf(entry_).size();
         const std::string number =
             newPath.size() >= tail ? newPath.substr(prefix_.size(), newPath.size() - tail) : "";
-        std::string why = fs_.LastRefusal();
+        // Only a refused move has a reason; a number that cannot be part
+        // of a name fails before any move.
+        std::string why = std::exchange(refusal_, {});
         if (why.empty()) why = "the number \"" + number + "\" cannot be part of a file name";
         Add(PreviewRow::Kind::CannotRename, number, entry_, newPath, "cannot be renamed: " + why);
       }
@@ -331,6 +342,7 @@ class PreviewRecorder final : public FileSystem, public Prompter {
   std::string entry_;
   std::string stem_;
   std::string pendingStem_;
+  std::string refusal_;  // of the last move, until its warning is shown
 };
 
 }  // namespace

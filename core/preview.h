@@ -37,6 +37,11 @@ class DiskReader {
                                        const std::string& toFolder) = 0;
   // The longest file name, in bytes, the file system takes.
   virtual std::size_t MaxNameLength() const { return 255; }
+  // Why the file system would refuse `name` as a file's new name, in words
+  // for the user; empty when it takes it.
+  virtual std::string WhyNameRefused(const std::string& name) const {
+    return name.size() > MaxNameLength() ? "the new name is too long" : std::string();
+  }
 };
 
 // One line of a preview, in batch order.

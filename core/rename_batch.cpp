@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/sequence_numbers.h"
+#include "core/windows_names.h"
 
 namespace tavorin {
 
@@ -86,10 +87,7 @@ std::string BothNamesText(std::string_view entry, std::string_view newName) {
 bool NumberFitsFileName(std::string_view numberText, char separator) {
   for (const char c : numberText) {
     if (c == '/' || c == separator) return false;
-    // Characters Windows keeps out of names; ":" would even name a stream.
-    if (separator == '\\' && (static_cast<unsigned char>(c) < 32 ||
-                              std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos))
-      return false;
+    if (separator == '\\' && WindowsRefusesCharacter(c)) return false;
   }
   return true;
 }

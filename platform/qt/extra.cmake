@@ -10,8 +10,6 @@ file(RELATIVE_PATH TAVORIN_HELP_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
 target_compile_definitions(tavorin_qt PRIVATE
   TAVORIN_HELP_FROM_BINDIR="${TAVORIN_HELP_FROM_BINDIR}")
 
-# The viewer looks beside the executable, so a build runs with its help
-# from the build folder; configure_file copies again whenever the page changes.
-set(TAVORIN_HELP_PAGE ${TAVORIN_ROOT}/resources/help/Tavorin.html)
-configure_file(${TAVORIN_HELP_PAGE} ${CMAKE_BINARY_DIR}/app/Tavorin.html COPYONLY)
-install(FILES ${TAVORIN_HELP_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/tavorin)
+# The page written for Linux (cmake/help_pages.cmake), which also puts it
+# beside the program in the build folder.
+install(FILES ${TAVORIN_HELP_PAGE_LINUX} DESTINATION ${CMAKE_INSTALL_DATADIR}/tavorin)

@@ -1,6 +1,7 @@
 #include "platform/win32/disk_reader_win32.h"
 
 #include "core/ascii.h"
+#include "platform/win32/file_system_win32.h"
 #include "platform/win32/win32_api.h"
 
 namespace tavorin {
@@ -62,6 +63,10 @@ std::string Win32DiskReader::WhyFoldersRefuse(const std::string& fromFolder,
   if (!fromVolume.empty() && fromVolume != VolumeOf(toFolder))
     return "it is on another drive than \"" + toFolder + "\"";
   return {};
+}
+
+std::string Win32DiskReader::WhyNameRefused(const std::string& name) const {
+  return WhyWin32RefusesName(name);
 }
 
 }  // namespace tavorin

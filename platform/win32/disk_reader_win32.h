@@ -10,6 +10,9 @@ class Win32DiskReader final : public DiskReader {
  public:
   bool ReadFolder(const std::string& folder, Listing& listing) override;
   std::string WhyFoldersRefuse(const std::string& fromFolder, const std::string& toFolder) override;
+  // What Windows refuses in any folder, whatever the volume: the batch's
+  // file system refuses the same names.
+  std::string WhyNameRefused(const std::string& name) const override;
 };
 
 }  // namespace tavorin

@@ -7,6 +7,7 @@
 
 #include "core/ascii.h"
 #include "core/stem_index.h"
+#include "core/windows_names.h"
 #include "platform/win32/win32_api.h"
 
 namespace tavorin {
@@ -168,6 +169,13 @@ std::string Win32FileName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+std::string WhyWin32RefusesName(const std::string& name) {
+  const int units = name.empty() ? 0
+                                 : ::MultiByteToWideChar(CP_ACP, 0, name.data(),
+                                                         static_cast<int>(name.size()), nullptr, 0);
+  return WhyWindowsRefusesName(name, units > 0 ? static_cast<std::size_t>(units) : name.size());
+}
+
 bool NameMatchesStem(const std::string& name, const std::string& stemName) {
   if (!StartsWithIgnoreAsciiCase(name, stemName)) return false;
   return name.size() == stemName.size() || name[stemName.size()] == '.';
@@ -295,6 +303,12 @@ bool Win32FileSystem::StemExists(const std::string& stem) {
 }
 
 MoveResult Win32FileSystem::Move(const std::string& from, const std::string& to) {
+  // MoveFileA would give a name ending in a dot or a space without them,
+  // and some volumes would take "a:b" as a stream of "a": the list would
+  // show a name the file does not have. The preview refuses by the same rule.
+  const std::size_t cut = to.find_last_of("\\/");
+  if (!WhyWin32RefusesName(cut == std::string::npos ? to : to.substr(cut + 1)).empty())
+    return MoveResult::Failed;
   const auto [fromSpelling, fromName] = SplitPath(from);
   const auto [toSpelling, toName] = SplitPath(to);
   Folder* fromFolder = inBatch_ ? FolderFor(fromSpelling, false) : nullptr;

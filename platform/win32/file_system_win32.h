@@ -55,6 +55,11 @@ class Win32FileSystem final : public FileSystem {
 // a drive's ":" ("C:x").
 std::string Win32FileName(const std::string& path);
 
+// Why Windows refuses `name`, one part of a path, as a file's new name;
+// empty when it takes it. Its length is counted as the volume counts it,
+// from the program's code page.
+std::string WhyWin32RefusesName(const std::string& name);
+
 // Whether `name` is what the probe "stem.*" is after: the stem itself or the
 // stem followed by "." and anything, ASCII letters folded.
 bool NameMatchesStem(const std::string& name, const std::string& stemName);

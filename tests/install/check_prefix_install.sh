@@ -37,7 +37,7 @@ for size in 16 32 48 256; do
   file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon: $(file -b "$icon")"
 done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/org.example.tavorin.svg" || fail "the scalable icon is no SVG"
-cmp -s "$source/resources/help/Tavorin.html" "$prefix/share/tavorin/Tavorin.html" || fail "help page differs"
+cmp -s "$build/generated/help/linux/Tavorin.html" "$prefix/share/tavorin/Tavorin.html" || fail "help page differs"
 cmp -s "$source/LICENSE" "$prefix/share/doc/tavorin/LICENSE" || fail "LICENSE differs"
 grep -q '^License: Expat' "$prefix/share/doc/tavorin/copyright" || fail "copyright names no licence"
 grep -qx 'Exec=tavorin %F' "$prefix/share/applications/org.example.tavorin.desktop" || fail "Exec line"

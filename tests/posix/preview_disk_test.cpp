@@ -3,14 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
-#include <random>
-
 #include "core/preview.h"
-#include "core/sequence_numbers.h"
 #include "platform/posix/disk_reader_posix.h"
-#include "tests/core/rename_batch_cases.h"
+#include "tests/core/preview_agreement_cases.h"
 #include "tests/posix/disk_sandbox.h"
 
 namespace tavorin::testing {
@@ -18,169 +13,16 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// Every box as one line, so a difference shows which box and how.
-std::vector<std::string> Lines(const std::vector<MessageArgs>& boxes) {
-  std::vector<std::string> lines;
-  for (const MessageArgs& box : boxes) {
-    std::string line =
-        std::to_string(static_cast<int>(box.type)) + " " + box.title + " | " + box.text + " |";
-    for (Button b : box.buttons) line += " " + std::string(ButtonCaption(b));
-    line += " default " + std::string(ButtonCaption(box.defaultButton));
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// Every file under the folder, by relative path, with its content.
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (entry.is_directory()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    files[entry.path().string().substr(root.size())] = content.str();
-  }
-  return files;
-}
-
-// Records the moves that happened.
-class MoveLog : public InterposingFileSystem {
- public:
-  using InterposingFileSystem::InterposingFileSystem;
-  MoveResult Move(const std::string& from, const std::string& to) override {
-    const MoveResult result = InterposingFileSystem::Move(from, to);
-    if (result == MoveResult::Moved) moves.emplace_back(from, to);
-    return result;
-  }
-  std::vector<std::pair<std::string, std::string>> moves;
-};
-
 RenameOptions PosixOptions() {
   RenameOptions options;
   options.separator = '/';
   return options;
 }
 
-struct Scenario {
-  std::vector<std::string> list;
-  std::string commonName;
-  std::int32_t start = 1;
-  RenameOptions options = PosixOptions();
-};
-
-// A random folder with what makes a batch interesting: files already named,
-// owners of numbers later in the list, numbers taken by files outside the
-// list, a folder in the way, vanished and repeated entries, entries from
-// another folder, names with odd bytes.
-Scenario RandomScenario(std::mt19937& random, DiskSandbox& box) {
-  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  Scenario s;
-  const char* names[] = {"pic", "", "Trip ", "a.b", "\xFF\xFE "};
-  s.commonName = names[pick(5)];
-  s.options.width = 1 + pick(3);
-  s.options.letters = pick(4) == 0;
-  s.options.lowercaseExtension = pick(2) == 0;
-  const std::int32_t starts[] = {1, 0, 7, -2, 2147483646};
-  s.start = starts[pick(5)];
-  box.MakeDirectory("d");
-  box.MakeDirectory("e");
-  const char* extensions[] = {".jpg", ".JPG", ".txt", "", ".tar.gz"};
-  auto numbered = [&](int number) {
-    return s.commonName +
-           FormatNumber(static_cast<std::int32_t>(static_cast<std::uint32_t>(s.start) +
-                                                  static_cast<std::uint32_t>(number)),
-                        s.options.width, s.options.letters) +
-           extensions[pick(5)];
-  };
-  int made = 0;
-  const int count = 1 + pick(12);
-  for (int i = 0; i < count; ++i) {
-    std::string rel;
-    switch (pick(9)) {
-      case 0:  // already carries some number of the batch
-      case 1: rel = "d/" + numbered(pick(count + 3)); break;
-      case 2: rel = "e/f" + std::to_string(i) + extensions[pick(5)]; break;
-      case 3: rel = "d/odd \n" + std::to_string(i) + "\x80.JPG"; break;
-      case 4:  // vanished
-        s.list.push_back(box.Path("d/gone" + std::to_string(i) + ".jpg"));
-        continue;
-      case 5:  // the same file twice
-        if (!s.list.empty()) {
-          s.list.push_back(s.list[static_cast<std::size_t>(pick(static_cast<int>(s.list.size())))]);
-          continue;
-        }
-        [[fallthrough]];
-      default: rel = "d/x" + std::to_string(i) + extensions[pick(5)]; break;
-    }
-    if (std::filesystem::exists(box.Path(rel))) continue;
-    box.MakeFile(rel, "content " + std::to_string(made++));
-    s.list.push_back(box.Path(rel));
-  }
-  // Outsiders, and folders named like a new name.
-  for (int i = pick(4); i > 0; --i) {
-    const std::string rel = "d/" + numbered(pick(count + 2));
-    if (!std::filesystem::exists(box.Path(rel))) box.MakeFile(rel, "outsider");
-  }
-  if (pick(3) == 0) {
-    const std::string rel = "d/" + numbered(pick(count));
-    if (!std::filesystem::exists(box.Path(rel))) box.MakeDirectory(rel);
-  }
-  std::shuffle(s.list.begin(), s.list.end(), random);
-  // The target folder is that of the first entry.
-  if (!s.list.empty() && s.list[0].find("/e/") != std::string::npos && pick(2) == 0)
-    std::swap(s.list[0], s.list.back());
-  return s;
-}
-
 TEST(PreviewOnDisk, AgreesWithTheBatchFileForFileAndBoxForBox) {
+  PosixFileSystem previewDisk;
   PosixDiskReader reader;
-  for (unsigned seed = 1; seed <= 300; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    DiskSandbox box;
-    const Scenario s = RandomScenario(random, box);
-    if (s.list.empty()) continue;
-
-    PosixFileSystem previewDisk;
-    const Preview preview =
-        PreviewRename(s.list, previewDisk, reader, s.commonName, s.start, s.options);
-    const auto before = Snapshot(box.Root());
-    // The preview touches nothing.
-    ASSERT_EQ(Snapshot(box.Root()), before);
-
-    FileList list;
-    list.Assign(s.list);
-    ScriptedPrompter prompter;  // every box answered by its default button
-    MoveLog log(box.Fs());
-    RenameAll(list, log, prompter, s.commonName, s.start, s.options);
-
-    EXPECT_EQ(preview.finalList, list.Entries());
-    EXPECT_EQ(Lines(preview.boxes), Lines(prompter.Shown()));
-    // Each move the preview shows as a row is one the batch made.
-    std::vector<std::pair<std::string, std::string>> rowMoves;
-    std::size_t entryRows = 0;
-    for (const PreviewRow& row : preview.rows) {
-      if (row.kind == PreviewRow::Kind::Rename) rowMoves.emplace_back(row.path, row.newPath);
-      if (row.kind != PreviewRow::Kind::Skipped) ++entryRows;
-      if (row.kind == PreviewRow::Kind::Skipped) {
-        EXPECT_NE(row.note.find(" skipped: "), std::string::npos);
-      }
-    }
-    EXPECT_EQ(rowMoves, log.moves);
-    EXPECT_EQ(entryRows, s.list.size());  // one row per entry
-
-    // The disk ends as the preview's moves say.
-    auto expected = before;
-    for (const auto& [from, to] : rowMoves) {
-      auto node = expected.extract(from.substr(box.Root().size()));
-      ASSERT_FALSE(node.empty());
-      node.key() = to.substr(box.Root().size());
-      expected.insert(std::move(node));
-    }
-    EXPECT_EQ(Snapshot(box.Root()), expected);
-    if (::testing::Test::HasFailure()) break;
-  }
+  CheckPreviewAgreesWithBatch<DiskSandbox>(previewDisk, reader, 300);
 }
 
 // The rows' words, for the cases users ask about.
@@ -244,6 +86,44 @@ TEST(PreviewOnDisk, SeesNamesFreedByEarlierMoves) {
   ScriptedPrompter prompter;
   RenameAll(list, box.Fs(), prompter, "pic", 1, options);
   EXPECT_EQ(preview.finalList, list.Entries());
+}
+
+// Names Windows refuses are plain names here: neither the preview nor the
+// batch holds them back.
+TEST(PreviewOnDisk, TakesNamesOnlyWindowsRefuses) {
+  const struct {
+    const char* row;
+    const char* entry;
+    const char* commonName;
+    std::int32_t start;
+    bool letters;
+    const char* newName;
+  } rows[] = {
+      {"a pipe", "a.txt", "bad|name", 1, false, "bad|name1.txt"},
+      {"a device name", "a.txt", "CO", 13, true, "CON.txt"},
+      {"a dot at the end", "a", "x", -19, true, "x."},
+      {"a colon", "a.txt", "a:b", 1, false, "a:b1.txt"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.row);
+    DiskSandbox box;
+    box.MakeFile(row.entry, "content");
+    PosixFileSystem disk;
+    PosixDiskReader reader;
+    RenameOptions options = PosixOptions();
+    options.width = 1;
+    options.letters = row.letters;
+    const Preview preview =
+        PreviewRename({box.Path(row.entry)}, disk, reader, row.commonName, row.start, options);
+    ASSERT_EQ(preview.rows.size(), 1u);
+    EXPECT_EQ(preview.rows[0].note, "renamed");
+    FileList list;
+    list.Assign({box.Path(row.entry)});
+    ScriptedPrompter prompter;
+    RenameAll(list, box.Fs(), prompter, row.commonName, row.start, options);
+    EXPECT_EQ(box.Files(""), Names{row.newName});
+    EXPECT_EQ(preview.finalList, list.Entries());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/win32/help_win32.h"
 #include "platform/win32/workspace_win32.h"
+#include "tavorin_version.h"
 #include "tests/win32/win32_sandbox.h"
 
 namespace tavorin::testing {
@@ -45,6 +46,9 @@ TEST(Help, PageIsWrittenWholeAsAnHtmlFileAndReplacedNextTime) {
   EXPECT_EQ(text.substr(0, 15), "<!DOCTYPE html>");
   EXPECT_NE(text.find("id=\"context-1\""), std::string::npos) << "topic 1 is there";
   EXPECT_NE(text.find("</html>"), std::string::npos) << "the page is whole";
+  EXPECT_NE(text.find("Tavorin " TAVORIN_VERSION_TEXT " Help.html"), std::string::npos)
+      << "the page written for Windows, which says where it is";
+  EXPECT_EQ(text.find("/usr/local/share/tavorin"), std::string::npos) << "not the Linux one";
 
   box.MakeFile(name, "stale");
   EXPECT_EQ(WriteHelpPage(GetModuleHandleA(nullptr), folder), page);

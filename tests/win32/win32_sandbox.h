@@ -43,7 +43,7 @@ class Win32Sandbox : public Sandbox {
   void MakeDirectory(const std::string& rel) override {
     CreateDirectoryA(Path(rel).c_str(), nullptr);
   }
-  void RemoveFile(const std::string& rel) override { DeleteFileA(Path(rel).c_str()); }
+  void RemoveFile(const std::string& rel) override { DeleteAnyLength(Path(rel)); }
   std::vector<std::string> Files(const std::string& relDirectory) override {
     const std::string dir = relDirectory.empty() ? root_ : Path(relDirectory);
     std::vector<std::string> names;
@@ -73,6 +73,17 @@ class Win32Sandbox : public Sandbox {
   Win32FileSystem& Win32Fs() { return fs_; }
 
  private:
+  // Wine's MoveFileA makes paths longer than MAX_PATH, which its
+  // DeleteFileA cannot remove; the wide function takes them in their long
+  // form.
+  static void DeleteAnyLength(const std::string& path) {
+    if (DeleteFileA(path.c_str())) return;
+    const int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), size);
+    DeleteFileW((L"\\\\?\\" + wide).c_str());
+  }
+
   static void RemoveTree(const std::string& dir) {
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &data);
@@ -84,7 +95,7 @@ class Win32Sandbox : public Sandbox {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
           RemoveTree(path);
         else
-          DeleteFileA(path.c_str());
+          DeleteAnyLength(path);
       } while (FindNextFileA(search, &data));
       FindClose(search);
     }
