@@ -78,7 +78,8 @@ bool Is(const std::uint8_t* p, std::string_view text) {
 // the file. Offsets come from the file itself, so none is trusted.
 class BoundedReader {
  public:
-  explicit BoundedReader(ByteSource& source) : source_(source), size_(source.Size()) {}
+  BoundedReader(ByteSource& source, const DateReadLimits& limits)
+      : source_(source), limits_(limits), size_(source.Size()) {}
 
   std::uint64_t Size() const { return size_; }
 
@@ -88,12 +89,11 @@ class BoundedReader {
     if (offset > size_ || n > size_ - offset || n > kLargestRead) return false;
     if (!headRead_) {
       headRead_ = true;
-      Fetch(head_, 0,
-            static_cast<std::size_t>(std::min<std::uint64_t>(kDateTakenHeadBytes, size_)));
+      Fetch(head_, 0, static_cast<std::size_t>(std::min<std::uint64_t>(limits_.headBytes, size_)));
     }
     if (Copy(head_, 0, offset, n, out) || Copy(block_, blockOffset_, offset, n, out)) return true;
-    const auto want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(std::max(n, kBlockBytes), size_ - offset));
+    const auto want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max(n, limits_.blockBytes), size_ - offset));
     if (!Fetch(block_, offset, want)) return false;
     blockOffset_ = offset;
     return Copy(block_, blockOffset_, offset, n, out);
@@ -108,10 +108,8 @@ class BoundedReader {
   static constexpr std::size_t kLargestRead = 64 * 1024;
 
  private:
-  static constexpr std::size_t kBlockBytes = 4096;
-
   bool Fetch(std::vector<std::uint8_t>& into, std::uint64_t offset, std::size_t n) {
-    if (reads_ >= kDateTakenMaxReads || n > kDateTakenReadLimit - spent_) {
+    if (reads_ >= limits_.reads || n > limits_.totalBytes - spent_) {
       into.clear();
       return false;
     }
@@ -130,6 +128,7 @@ class BoundedReader {
   }
 
   ByteSource& source_;
+  const DateReadLimits limits_;
   std::uint64_t size_;
   bool headRead_ = false;
   std::vector<std::uint8_t> head_, block_;
@@ -632,12 +631,13 @@ std::size_t MemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> o
   if (offset >= bytes_.size()) return 0;
   const std::size_t n =
       static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), bytes_.size() - offset));
-  std::memcpy(out.data(), bytes_.data() + offset, n);
+  if (n > 0) std::memcpy(out.data(), bytes_.data() + offset, n);
   return n;
 }
 
-std::optional<LocalTime> ReadDateTaken(ByteSource& file, const UtcOffset& utcOffset) {
-  BoundedReader reader(file);
+std::optional<LocalTime> ReadDateTaken(ByteSource& file, const UtcOffset& utcOffset,
+                                       const DateReadLimits& limits) {
+  BoundedReader reader(file, limits);
   std::uint8_t head[12] = {};
   if (!reader.Read(0, std::min<std::uint64_t>(12, reader.Size()), head) || reader.Size() < 8)
     return std::nullopt;

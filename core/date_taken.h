@@ -55,9 +55,12 @@ class MemorySource final : public ByteSource {
 // The most the reader asks of one file, in bytes and in calls, however the
 // file is built: its first read is the head, later ones fetch small blocks
 // where offsets in the file point.
-inline constexpr std::size_t kDateTakenHeadBytes = 16 * 1024;
-inline constexpr std::size_t kDateTakenReadLimit = 256 * 1024;
-inline constexpr int kDateTakenMaxReads = 48;
+struct DateReadLimits {
+  std::size_t headBytes = 16 * 1024;
+  std::size_t blockBytes = 4096;
+  std::size_t totalBytes = 256 * 1024;
+  int reads = 48;
+};
 
 // When a photo or video was taken, from what the file says of itself:
 // - EXIF DateTimeOriginal, with SubSecTimeOriginal for the milliseconds, in
@@ -67,6 +70,7 @@ inline constexpr int kDateTakenMaxReads = 48;
 // - the creation time in the movie header of MP4, MOV and 3GP files, which
 //   is UTC and is turned into local time with `utcOffset`.
 // Nothing when the file has no such date, or a date of zeros.
-std::optional<LocalTime> ReadDateTaken(ByteSource& file, const UtcOffset& utcOffset);
+std::optional<LocalTime> ReadDateTaken(ByteSource& file, const UtcOffset& utcOffset,
+                                       const DateReadLimits& limits = {});
 
 }  // namespace tavorin

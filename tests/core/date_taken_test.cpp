@@ -187,15 +187,15 @@ TEST(ReadDateTaken, ReadsLittleOfAHugeFile) {
   PngChunk(png, "eXIf", MakeTiff({}));
   CountingSource chunks(png.bytes());
   EXPECT_FALSE(ReadDateTaken(chunks, TwoHoursAhead));
-  EXPECT_LE(chunks.bytesRead, kDateTakenReadLimit);
-  EXPECT_LE(chunks.reads, kDateTakenMaxReads);
+  EXPECT_LE(chunks.bytesRead, DateReadLimits().totalBytes);
+  EXPECT_LE(chunks.reads, DateReadLimits().reads);
 }
 
 TEST(ReadDateTaken, ReadsAPhotoInOneCall) {
   CountingSource photo(MakeJpeg(MakeTiff({.subSeconds = "25"})), Bytes(1, 0), 6'000'000);
   EXPECT_TRUE(ReadDateTaken(photo, TwoHoursAhead));
   EXPECT_EQ(photo.reads, 1);
-  EXPECT_EQ(photo.bytesRead, kDateTakenHeadBytes);
+  EXPECT_EQ(photo.bytesRead, DateReadLimits().headBytes);
 }
 
 TEST(LocalTime, CivilDatesAndTheirText) {

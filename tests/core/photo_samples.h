@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavorin::samples {
@@ -369,6 +370,50 @@ inline Bytes MakeMovie(const MovieSpec& spec) {
   const Bytes mdat = MakeBox("mdat", Bytes(300, 5), spec.largeMdat);
   const Bytes wide = MakeBox("wide", {});
   return spec.moovFirst ? Concat({ftyp, moov, wide, mdat}) : Concat({ftyp, wide, mdat, moov});
+}
+
+// One file of each kind, for seeding the fuzz target and for trying other
+// readers on the same bytes.
+inline std::vector<std::pair<std::string, Bytes>> SeedFiles() {
+  TiffSpec big;
+  big.subSeconds = "25";
+  TiffSpec little = big;
+  little.little = true;
+  TiffSpec raw = little;
+  raw.dateInFirstDirectory = true;
+  TiffSpec makerNote = little;
+  makerNote.makerNoteOffset = 0xFFFFFF00u;
+  HeifSpec avif;
+  avif.brand = "avif";
+  avif.tiles = 2;
+  HeifSpec idat;
+  idat.tiles = 3;
+  idat.exifInIdat = true;
+  MovieSpec v0;
+  v0.created = 3866717703u;
+  MovieSpec v1 = v0;
+  v1.version = 1;
+  v1.moovFirst = true;
+  v1.largeMdat = true;
+  MovieSpec quicktime = v0;
+  quicktime.brand = "";
+  return {
+      {"big-endian.jpg", MakeJpeg(MakeTiff(big))},
+      {"little-endian.jpg", MakeJpeg(MakeTiff(little))},
+      {"maker-note-outside.jpg", MakeJpeg(MakeTiff(makerNote))},
+      {"no-exif.jpg", MakeJpeg(std::nullopt)},
+      {"big-endian.tif", MakeTiff(big)},
+      {"raw.dng", MakeTiff(raw)},
+      {"exif.png", MakePng(MakeTiff(big))},
+      {"exif.webp", MakeWebp(MakeTiff(little))},
+      {"phone.heic", MakeHeif(MakeTiff(big))},
+      {"idat.heic", MakeHeif(MakeTiff(little), idat)},
+      {"small.avif", MakeHeif(MakeTiff(little), avif)},
+      {"camera.cr3", MakeCr3(MakeTiff(little), MakeTiff(raw), 3866717709u)},
+      {"v0.mp4", MakeMovie(v0)},
+      {"v1.mp4", MakeMovie(v1)},
+      {"old.mov", MakeMovie(quicktime)},
+  };
 }
 
 }  // namespace tavorin::samples
