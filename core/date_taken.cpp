@@ -610,9 +610,8 @@ std::string FormatLocalTime(LocalTime time) {
   const auto inDay = static_cast<int>(seconds - days * kSecondsPerDay);
   const Civil date = CivilFromDays(days);
   char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d",
-                static_cast<long long>(date.year), date.month, date.day, inDay / 3600,
-                inDay / 60 % 60, inDay % 60);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(date.year),
+                date.month, date.day, inDay / 3600, inDay / 60 % 60, inDay % 60);
   std::string out = text;
   if (millisecond != 0) {
     std::snprintf(text, sizeof text, ".%03d", millisecond);
