@@ -473,7 +473,9 @@ std::optional<Extent> LocateItem(BoundedReader& reader, const Box& iloc, const B
     const auto base = in.Take(baseSize);
     const auto extents = in.Take(2);
     Extent first{0, 0};
-    for (std::uint64_t e = 0; e < extents && in.Ok(); ++e) {
+    // Extents of no bytes at all are all alike: one is enough.
+    const bool emptyExtents = indexSize + offsetSize + lengthSize == 0;
+    for (std::uint64_t e = 0; e < extents && in.Ok() && !(emptyExtents && e > 0); ++e) {
       in.Take(indexSize);
       const auto offset = in.Take(offsetSize), length = in.Take(lengthSize);
       if (e == 0) first = {offset, length};
@@ -569,13 +571,16 @@ std::optional<LocalTime> DateFromMovieHeader(BoundedReader& reader, const Box& m
 
 std::optional<LocalTime> DateFromIsoMedia(BoundedReader& reader, const UtcOffset& utcOffset) {
   std::optional<Box> moov;
+  bool metaSeen = false;  // a HEIF file has one
   std::uint64_t at = 0;
   for (int step = 0; step < kMostBoxes && !moov; ++step) {
     const std::optional<Box> box = ReadBox(reader, at, reader.Size());
     if (!box) break;
     at = box->end;
-    if (box->Is("meta"))
+    if (box->Is("meta") && !metaSeen) {
+      metaSeen = true;
       if (auto date = DateFromHeifMeta(reader, *box)) return date;
+    }
     if (box->Is("moov")) moov = box;
   }
   if (!moov) return std::nullopt;
