@@ -4,7 +4,7 @@
 #                         install what the program needs, build it, open it in
 #                         FOLDER (your home folder when none is named)
 #   scripts/dev.sh test   install everything, build every program, pass every test
-# Other verbs: deps, bench.
+# Other verbs: deps, bench, fuzz [SECONDS].
 set -euo pipefail
 
 caller=$PWD
@@ -20,6 +20,7 @@ test_packages=(
   fusefat fuse dosfstools
   openbox xdotool desktop-file-utils appstream dpkg-dev man-db
   at-spi2-core python3-pyatspi dbus-daemon
+  clang libclang-rt-14-dev
 )
 
 install_packages() {
@@ -124,6 +125,8 @@ case "${1:-}" in
     install_packages "${test_packages[@]}"
     build linux
     ctest --preset linux -j2
+    # The reader of photo and video dates meets files from anyone.
+    scripts/fuzz.sh 25
     # The Debian package: built, installed, validated, used and removed.
     sudo=()
     [[ $(id -u) -ne 0 ]] && sudo=(sudo)
@@ -143,8 +146,12 @@ case "${1:-}" in
     build linux
     for b in build/linux/bench/*_bench; do "$b"; done
     ;;
+  fuzz)
+    install_packages "${test_packages[@]}"
+    scripts/fuzz.sh "${2:-300}"
+    ;;
   *)
-    echo "usage: scripts/dev.sh run|test|deps|bench" >&2
+    echo "usage: scripts/dev.sh run|test|deps|bench|fuzz" >&2
     exit 2
     ;;
 esac
