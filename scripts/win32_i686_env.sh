@@ -40,8 +40,7 @@ i386Packages=(
 )
 # Changes whenever the layers would be made differently, so that an old set-up
 # is made anew rather than half reused.
-layout="layout 2: $qemuPackage ${i386Packages[*]}"
-debianMirror=http://deb.debian.org/debian
+layout="layout 3: $qemuPackage ${i386Packages[*]}"
 
 die() {
   echo "win32_i686_env: $*" >&2
@@ -135,6 +134,17 @@ MountLayers() {
 
 Install() {
   export DEBIAN_FRONTEND=noninteractive
+  # The package database as a copy of its own, not a layer over the
+  # machine's: a file that the machine's package manager replaces under a
+  # mounted layer leaves it a stale handle.
+  local state
+  for state in /var/lib/dpkg /var/cache/debconf; do
+    [[ -d $state ]] || continue
+    cp -a "$state" "$root/copy"
+    rm -rf "$state"
+    cp -a "$root/copy" "$state"
+    rm -rf "$root/copy"
+  done
   # Services are never started or restarted from in here.
   printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d
   chmod 755 /usr/sbin/policy-rc.d
@@ -152,19 +162,27 @@ EOF
     echo 'man-db man-db/auto-update boolean false' | debconf-set-selections
   fi
   dpkg --add-architecture i386
+  # The machine's own Debian mirror, where it names one.
+  local mirror
+  mirror=$(apt-cache policy 2>/dev/null | awk '$3 == "bookworm/main" {print $2; exit}')
   cat >/etc/apt/sources.list.d/tavorin-i686-backports.sources <<EOF
 Types: deb
-URIs: $debianMirror
+URIs: ${mirror:-http://deb.debian.org/debian}
 Suites: bookworm-backports
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-  # Downloads go to a cache outside the layers and are deleted afterwards.
-  local apt=(apt-get -q -o Dir::Cache::archives="$root/debs" -o APT::Sandbox::User=root)
-  mkdir -p "$root/debs/partial"
+  # The package lists and downloads live outside the layers and go
+  # afterwards; the machine's own may change while these are read.
+  local apt=(apt-get -q -o APT::Sandbox::User=root -o Dir::State::Lists="$root/apt/lists"
+    -o Dir::Cache="$root/apt/cache")
+  mkdir -p "$root/apt/lists/partial" "$root/apt/cache/archives/partial"
+  echo "== package lists ($(date +%T))"
   "${apt[@]}" update -qq
+  echo "== packages ($(date +%T))"
   "${apt[@]}" install -y -qq --no-install-recommends "$qemuPackage" "${i386Packages[@]}" </dev/null
-  rm -rf "$root/debs"
+  rm -rf "$root/apt"
+  echo "== installed ($(date +%T))"
   local needed
   for needed in /usr/lib/wine/wine /usr/lib/wine/wine64 "$qemu"; do
     [[ -x $needed ]] || die "no $needed in the layers"
@@ -221,12 +239,13 @@ Setup() {
   KernelCanHost >&2 || exit 3
   mkdir -p "$root"
   if IsReady; then
+    echo "win32_i686_env: reusing the set-up in $root ($(du -sh "$root" | cut -f1))" >&2
     return 0
   fi
   rm -rf "$root"
   mkdir -p "$root"
-  local started=$SECONDS
   WaitForMachinePackages
+  local started=$SECONDS
   echo "win32_i686_env: setting up 32-bit Wine in $root (a few minutes)" >&2
   if ! Enter setup >"$root/setup.log" 2>&1; then
     tail -n 40 "$root/setup.log" >&2
@@ -253,7 +272,14 @@ case ${1:-} in
     flock 8
     Setup
     [[ $verb == setup ]] && exit 0
-    Enter run "$@"
+    # Temporary files (a Wine prefix takes more than a gigabyte) stay in
+    # the one folder too, fresh for each run.
+    rm -rf "$root/tmp"
+    mkdir -p "$root/tmp"
+    status=0
+    TMPDIR=$root/tmp Enter run "$@" || status=$?
+    rm -rf "$root/tmp"
+    exit "$status"
     ;;
   remove)
     exec 8>"$root.lock"
