@@ -51,13 +51,16 @@ die() {
 # Prints why not when it may not.
 KernelCanHost() {
   local why
-  if why=$(unshare --user --map-root-user --mount -- \
-    sh -c 'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc' 2>&1); then
-    return 0
+  if ! why=$(unshare --user --map-root-user --mount -- true 2>&1); then
+    echo "this kernel ($(uname -r)) makes no user namespace here: $why"
+    return 1
   fi
-  echo "this kernel ($(uname -r)) gives a user namespace no binfmt_misc of its own" \
-    "(Linux 6.7 or later does): ${why:-mount refused}"
-  return 1
+  if ! why=$(unshare --user --map-root-user --mount -- \
+    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>&1); then
+    echo "this kernel ($(uname -r)) gives a user namespace no binfmt_misc of its own" \
+      "(Linux 6.7 or later does): $why"
+    return 1
+  fi
 }
 
 # "name:arch version" for each package of a dpkg status file, one a line.

@@ -13,11 +13,16 @@ set -euo pipefail
 
 screenshots=
 if [[ ${1:-} == --screenshot ]]; then
-  screenshots=$2
+  mkdir -p "$2"
+  screenshots=$(cd "$2" && pwd)
   shift 2
-  mkdir -p "$screenshots"
 fi
 (($# > 0)) || { echo "usage: drive_win32_window.sh [--screenshot DIR] EXE..." >&2; exit 2; }
+exes=()
+for exe in "$@"; do
+  [[ -f $exe ]] || { echo "drive_win32_window: no $exe" >&2; exit 2; }
+  exes+=("$(readlink -f "$exe")")
+done
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -111,10 +116,8 @@ stored_settings() {
 }
 
 n=0
-for exe in "$@"; do
+for exe in "${exes[@]}"; do
   n=$((n + 1))
-  exe=$(readlink -f "$exe")
-  [[ -f $exe ]] || fail "no $exe"
   pics=$work/pics$n
   mkdir -p "$pics"
   printf bee >"$pics/b.jpg"
@@ -123,6 +126,8 @@ for exe in "$@"; do
   # A clean slate: what the registry holds after Exit is what this run wrote.
   if ((n > 1)); then
     timeout 60 "$wine" reg delete 'HKCU\Software\Kelvane' /f >/dev/null 2>&1 || true
+    timeout 60 "$wineserver" -w || true
+    [[ -z $(stored_settings) ]] || fail "the settings of the run before stayed in the registry"
   fi
   cd "$pics"
   begun=$SECONDS
