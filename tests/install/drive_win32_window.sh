@@ -111,6 +111,7 @@ clipboard() { xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
 # The values under HKCU\Software\Kelvane\Tavorin as the registry file keeps
 # them, one a line; Wine writes it when its server ends.
 stored_settings() {
+  [[ -f $WINEPREFIX/user.reg ]] || return 0
   awk '/^\[/ {inside = index($0, "[Software\\\\Kelvane\\\\Tavorin]") == 1; next}
        inside && /^"/ {print}' "$WINEPREFIX/user.reg" | sort
 }
@@ -141,14 +142,14 @@ for exe in "${exes[@]}"; do
   focus "$window" "to read the list"
   xdotool key Tab
   sleep 0.3
+  expected="$windowsPics\\b.jpg"$'\n'"$windowsPics\\A.JPG"
   listed=
   for _ in $(seq 20); do
     xdotool key ctrl+a ctrl+c
     sleep 0.5
     listed=$(clipboard) || true
-    [[ -n $listed ]] && break
+    [[ $listed == "$expected" ]] && break
   done
-  expected="$windowsPics\\b.jpg"$'\n'"$windowsPics\\A.JPG"
   [[ $listed == "$expected" ]] || fail "the list copied '$listed', not '$expected'"
   if [[ -n $screenshots ]]; then
     shot=$screenshots/$(basename "$(dirname "$exe")")-$(basename "$exe" .exe).png
@@ -176,6 +177,11 @@ for exe in "${exes[@]}"; do
   xdotool key alt+f
   sleep 0.5
   xdotool key x
+  for _ in $(seq 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "File > Exit did not end $exe"
   status=0
   wait "$pid" || status=$?
   pid=
