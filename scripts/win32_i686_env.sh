@@ -137,6 +137,7 @@ MountLayers() {
 
 Install() {
   export DEBIAN_FRONTEND=noninteractive
+  echo "== package database ($(date +%T))"
   # The package database as a copy of its own, not a layer over the
   # machine's: a file that the machine's package manager replaces under a
   # mounted layer leaves it a stale handle.
@@ -182,8 +183,11 @@ EOF
   mkdir -p "$root/apt/lists/partial" "$root/apt/cache/archives/partial"
   echo "== package lists ($(date +%T))"
   "${apt[@]}" update -qq
-  echo "== packages ($(date +%T))"
-  "${apt[@]}" install -y -qq --no-install-recommends "$qemuPackage" "${i386Packages[@]}" </dev/null
+  local install=("${apt[@]}" install -y -qq --no-install-recommends "$qemuPackage" "${i386Packages[@]}")
+  echo "== download ($(date +%T))"
+  "${install[@]}" --download-only </dev/null
+  echo "== unpack ($(date +%T))"
+  "${install[@]}" </dev/null
   rm -rf "$root/apt"
   echo "== installed ($(date +%T))"
   local needed
