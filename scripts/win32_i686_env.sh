@@ -237,7 +237,7 @@ esac
 # Enters the namespaces: $1 setup or run, then the command. The private pid
 # namespace ends every process left behind (wineserver, Xvfb) with it.
 Enter() {
-  unshare --mount --propagation private --pid --fork --mount-proc -- "$self" __mounted "$@"
+  unshare --mount --propagation private --pid --fork --kill-child --mount-proc -- "$self" __mounted "$@"
 }
 
 # Makes the layers when they are missing or stale; says how long it took and

@@ -138,13 +138,16 @@ for exe in "${exes[@]}"; do
   window=$(find_window Tavorin 120) || fail "no Tavorin window from $exe: $(cat "$work/out$n.txt")"
   echo "drive_win32_window: the window of $exe came up after $((SECONDS - begun)) s"
 
-  # The list holds both files, as full names, in the order given.
+  # The list holds both files, as full names, in the order given. A click
+  # on its empty lower part gives it the focus, however far the program got
+  # with its own start: keys sent before it set its focus would go astray.
   focus "$window" "to read the list"
-  xdotool key Tab
-  sleep 0.3
   expected="$windowsPics\\b.jpg"$'\n'"$windowsPics\\A.JPG"
   listed=
   for _ in $(seq 20); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --window "$window" "$((WIDTH / 2))" "$((HEIGHT * 3 / 4))" click 1
+    sleep 0.3
     xdotool key ctrl+a ctrl+c
     sleep 0.5
     listed=$(clipboard) || true
