@@ -29,7 +29,7 @@ root=${TAVORIN_I686_ROOT:-$here/build/i686-wine}
 # What goes into the layers. The i386 libraries are what 32-bit Wine opens
 # at run time (so only recommended, not required, by its packages): X11
 # and its extensions for windows, FreeType and Fontconfig for text.
-qemuPackage=qemu-user/bookworm-backports
+qemuPackage="qemu-user/bookworm-backports"
 # Statically linked in qemu 10: it needs nothing from the layers once opened.
 qemu=/usr/bin/qemu-i386
 i386Packages=(
@@ -125,7 +125,7 @@ MountLayers() {
   resolver=$(readlink -f /etc/resolv.conf || true)
   [[ $resolver == /run/* && -f $resolver ]] && resolverText=$(<"$resolver")
   mount -t tmpfs -o mode=755 tavorin-i686-run /run
-  mkdir -p -m 1777 /run/lock
+  mkdir /run/lock && chmod 1777 /run/lock
   if [[ -n $resolverText ]]; then
     mkdir -p "$(dirname "$resolver")"
     printf '%s\n' "$resolverText" >"$resolver"
