@@ -15,6 +15,7 @@ screenshots=
 if [[ ${1:-} == --screenshot ]]; then
   mkdir -p "$2"
   screenshots=$(cd "$2" && pwd)
+  rm -f "$screenshots/failed.png"
   shift 2
 fi
 (($# > 0)) || { echo "usage: drive_win32_window.sh [--screenshot DIR] EXE..." >&2; exit 2; }
@@ -60,8 +61,9 @@ mkdir -p "$HOME"
 # A prefix as a new user's, made without a display so nothing pops up.
 timeout 300 "$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1 ||
   fail "wineboot failed: $(cat "$work/wineboot.log")"
-# Debian's fonts-wine are where Windows keeps its fonts, as a real Windows has
-# Tahoma and Marlett.
+# Debian's Wine never looks for its own fonts (Tahoma; Marlett for the
+# caption buttons) where fonts-wine puts them: they go where Windows keeps
+# its fonts.
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 timeout 60 "$wineserver" -w
 echo "drive_win32_window: Wine prefix ready after $(elapsed)"
