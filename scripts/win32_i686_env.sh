@@ -244,13 +244,12 @@ Enter() {
 # how much room they take.
 Setup() {
   KernelCanHost >&2 || exit 3
-  mkdir -p "$root"
   if IsReady; then
     echo "win32_i686_env: reusing the set-up in $root ($(du -sh "$root" | cut -f1))" >&2
     return 0
   fi
-  rm -rf "$root"
-  mkdir -p "$root"
+  # All but the lock that this run holds.
+  find "$root" -mindepth 1 -maxdepth 1 ! -name lock -exec rm -rf {} +
   WaitForMachinePackages
   local started=$SECONDS
   echo "win32_i686_env: setting up 32-bit Wine in $root (a few minutes)" >&2
@@ -274,8 +273,8 @@ case ${1:-} in
     [[ $verb == run && $# -eq 0 ]] && die "run what?"
     # One user of the layers at a time: overlay upper layers must not be
     # mounted twice at once.
-    mkdir -p "$(dirname "$root")"
-    exec 8>"$root.lock"
+    mkdir -p "$root"
+    exec 8>"$root/lock"
     flock 8
     Setup
     [[ $verb == setup ]] && exit 0
@@ -289,9 +288,11 @@ case ${1:-} in
     exit "$status"
     ;;
   remove)
-    exec 8>"$root.lock"
-    flock 8
-    rm -rf "$root" "$root.lock"
+    if [[ -d $root ]]; then
+      exec 8>"$root/lock"
+      flock 8
+    fi
+    rm -rf "$root"
     echo "win32_i686_env: removed $root"
     ;;
   *)
