@@ -40,7 +40,7 @@ i386Packages=(
 )
 # Changes whenever the layers would be made differently, so that an old set-up
 # is made anew rather than half reused.
-layout="layout 3: $qemuPackage ${i386Packages[*]}"
+layout="layout 4: $qemuPackage ${i386Packages[*]}"
 
 die() {
   echo "win32_i686_env: $*" >&2
@@ -79,7 +79,7 @@ Marker() {
   machine=$(PackageVersions /var/lib/dpkg/status)
   echo "$layout"
   # Those whose lines differ in the layers: new or upgraded there.
-  PackageVersions "$root/upper/var/lib/dpkg/status" | sort | comm -13 <(sort <<<"$machine") - |
+  PackageVersions "$root/state/dpkg/status" | sort | comm -13 <(sort <<<"$machine") - |
     cut -d' ' -f1 | sort -u |
     awk 'NR == FNR {version[$1] = $2; next} {print $1 " " ($1 in version ? version[$1] : "-")}' \
       <(echo "$machine") -
@@ -98,18 +98,35 @@ IsReady() {
 # The layers start as a copy of the machine's package state; never take one
 # that the machine's package manager is halfway through writing.
 WaitForMachinePackages() {
-  local lock=/var/lib/dpkg/lock-frontend inode
-  local i
+  local i lock held
   for i in $(seq 600); do
-    inode=$(stat -c %i "$lock" 2>/dev/null) || return 0
-    grep -q ":$inode " /proc/locks || return 0
+    held=
+    # apt holds the first, dpkg (also run alone) the second.
+    for lock in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock; do
+      [[ -e $lock ]] && grep -q ":$(stat -c %i "$lock") " /proc/locks && held=$lock
+    done
+    [[ -z $held ]] && return 0
     ((i == 1)) && echo "win32_i686_env: waiting for the machine's package manager to finish" >&2
     sleep 1
   done
-  die "the machine's package manager held $lock for 10 minutes"
+  die "the machine's package manager held $held for 10 minutes"
 }
 
 # --- Inside the private mount namespace, as the machine's root -------------
+
+# The package database is a copy of its own, not a layer over the
+# machine's: a file that the machine's package manager replaces under a
+# mounted layer leaves a stale handle there.
+packageState=(/var/lib/dpkg /var/cache/debconf)
+
+CopyPackageState() {
+  local dir
+  for dir in "${packageState[@]}"; do
+    mkdir -p "$root/state"
+    [[ -d $dir ]] && cp -a "$dir" "$root/state/"
+  done
+  return 0
+}
 
 MountLayers() {
   local dir
@@ -117,6 +134,9 @@ MountLayers() {
     mkdir -p "$root/upper/$dir" "$root/work/$dir"
     mount -t overlay "tavorin-i686-$dir" \
       -o "lowerdir=/$dir,upperdir=$root/upper/$dir,workdir=$root/work/$dir" "/$dir"
+  done
+  for dir in "${packageState[@]}"; do
+    [[ -d $root/state/${dir##*/} ]] && mount --bind "$root/state/${dir##*/}" "$dir"
   done
   # Nothing run in here may reach the machine's services (a package's
   # maintainer script restarting a daemon, udev reloading its rules): a /run
@@ -137,18 +157,6 @@ MountLayers() {
 
 Install() {
   export DEBIAN_FRONTEND=noninteractive
-  echo "== package database ($(date +%T))"
-  # The package database as a copy of its own, not a layer over the
-  # machine's: a file that the machine's package manager replaces under a
-  # mounted layer leaves it a stale handle.
-  local state
-  for state in /var/lib/dpkg /var/cache/debconf; do
-    [[ -d $state ]] || continue
-    cp -a "$state" "$root/copy"
-    rm -rf "$state"
-    cp -a "$root/copy" "$state"
-    rm -rf "$root/copy"
-  done
   # Services are never started or restarted from in here.
   printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d
   chmod 755 /usr/sbin/policy-rc.d
@@ -215,6 +223,10 @@ case ${1:-} in
     shift
     verb=$1
     shift
+    if [[ $verb == setup ]]; then
+      echo "== package database ($(date +%T))"
+      CopyPackageState
+    fi
     MountLayers
     if [[ $verb == setup ]]; then
       Install
