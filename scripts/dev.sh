@@ -112,7 +112,7 @@ run_win32_exes() {
     return 0
   fi
   ((status == 0)) || { echo "$why"; return 1; }
-  local zip unpacked=build/win32/release/unpacked
+  local zip unpacked=build/win32/unpacked-zip
   zip=$(ls build/win32/release/Tavorin-*-win32.zip | head -n 1)
   rm -rf "$unpacked"
   mkdir -p "$unpacked"
