@@ -18,7 +18,7 @@ test_packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth x11-utils x11-apps imagemagick
   fusefat fuse dosfstools
-  openbox xdotool desktop-file-utils appstream dpkg-dev man-db
+  openbox xdotool xclip desktop-file-utils appstream dpkg-dev man-db
   at-spi2-core python3-pyatspi dbus-daemon
   clang libclang-rt-14-dev
 )
@@ -99,6 +99,29 @@ check_release_zip() {
     "debug sections in $(basename "$debug")"
 }
 
+# The shipped 32-bit program itself, run through its real window: the
+# build's exe and the stripped one from the release zip. This machine's
+# kernel runs no 32-bit code, so they run in the 32-bit Wine that
+# scripts/win32_i686_env.sh keeps in build/i686-wine, where the kernel lets
+# it be made.
+run_win32_exes() {
+  local sudo=() why status=0
+  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+  why=$("${sudo[@]}" scripts/win32_i686_env.sh check 2>&1) || status=$?
+  if ((status == 3)); then
+    echo "SKIPPED: the 32-bit Tavorin.exe is not run, as ${why#win32_i686_env: }"
+    return 0
+  fi
+  ((status == 0)) || { echo "$why"; return 1; }
+  local zip unpacked=build/win32/unpacked-zip
+  zip=$(ls build/win32/release/Tavorin-*-win32.zip | head -n 1)
+  rm -rf "$unpacked"
+  mkdir -p "$unpacked"
+  (cd "$unpacked" && cmake -E tar xf "$here/$zip")
+  "${sudo[@]}" scripts/win32_i686_env.sh run tests/install/drive_win32_window.sh \
+    --screenshot build/win32/screenshots build/win32/app/Tavorin.exe "$unpacked"/*/Tavorin.exe
+}
+
 case "${1:-}" in
   deps)
     install_packages "${test_packages[@]}"
@@ -139,6 +162,7 @@ case "${1:-}" in
     check_win32_exe
     cmake --build --preset win32 --target release
     check_release_zip
+    run_win32_exes
     echo "All tests passed."
     ;;
   bench)
