@@ -16,12 +16,15 @@ struct RecordingFileSystem::Folder {
   std::string spelling;                     // the first one asked for, for messages
   std::unordered_set<std::string> folders;  // never moved by a batch
   StemIndex index;                          // as the folder would be now
-  std::vector<std::string> names;           // as it was read
-  // `names` in folded order, made when a skipped number first needs the
-  // name of the file that took it.
+  // The names themselves are needed only to say which file took a skipped
+  // number, so they are read again when that first happens rather than
+  // kept for every preview: `names` as read then, `sorted` in folded order.
+  bool namesRead = false;
+  std::vector<std::string> names;
   std::vector<std::uint32_t> sorted;
-  // Names moved in by the recorded moves, which `names` does not hold.
-  std::vector<std::string> movedIn;
+  // Names the recorded moves brought in, each ended by a NUL, which no
+  // file name holds: one buffer rather than a string per move.
+  std::string movedIn;
 };
 
 RecordingFileSystem::RecordingFileSystem(FileSystem& disk, DiskReader& reader, char separator)
@@ -52,9 +55,8 @@ RecordingFileSystem::Folder* RecordingFileSystem::Open(std::string_view director
     slot->readable = readable;
     slot->identity = listing.identity;
     slot->spelling = spelling;
-    slot->names = std::move(listing.files);
     slot->folders.insert(listing.folders.begin(), listing.folders.end());
-    for (const std::string& name : slot->names) slot->index.Add(name);
+    for (const std::string& name : listing.files) slot->index.Add(name);
   }
   bySpelling_.emplace(spelling, slot.get());
   return Find(directory);
@@ -105,7 +107,8 @@ MoveResult RecordingFileSystem::Move(const std::string& from, const std::string&
 
   fromFolder->index.Remove(fromName);
   toFolder->index.Add(toName);
-  toFolder->movedIn.push_back(toName);
+  toFolder->movedIn += toName;
+  toFolder->movedIn += '\0';
   return MoveResult::Moved;
 }
 
@@ -115,7 +118,10 @@ std::string RecordingFileSystem::StemOwner(const std::string& stem) {
   if (!folder->readable) return {};
   const std::string_view name = split.name;
   const auto& names = folder->names;
-  if (folder->sorted.size() != names.size()) {
+  if (!folder->namesRead) {
+    folder->namesRead = true;
+    DiskReader::Listing listing;
+    if (reader_.ReadFolder(folder->spelling, listing)) folder->names = std::move(listing.files);
     folder->sorted.resize(names.size());
     for (std::uint32_t i = 0; i < names.size(); ++i) folder->sorted[i] = i;
     std::sort(folder->sorted.begin(), folder->sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -136,9 +142,11 @@ std::string RecordingFileSystem::StemOwner(const std::string& stem) {
     }
   }
   // Not among the names read: one the preview moved in.
-  for (const std::string& moved : folder->movedIn) {
+  for (std::string_view rest = folder->movedIn; !rest.empty();) {
+    const std::string_view moved = rest.substr(0, rest.find('\0'));
+    rest.remove_prefix(moved.size() + 1);
     if (NameAnswersStem(moved, name) && folder->index.HasName(moved))
-      return std::string(split.directory) + moved;
+      return std::string(split.directory).append(moved);
   }
   return {};
 }
