@@ -9,6 +9,9 @@ namespace tavorin {
 // display and any summary read these and never the texts of the batch's
 // message boxes, so a box can be reworded without breaking what reads them.
 //
+// An event comes once its change is made: after the list changed, and
+// after the message box that told of it or decided it was answered.
+//
 // The texts are views into the batch's own strings: valid only during the
 // call that delivers the event. Whoever keeps an event (to hand it to
 // another thread, say) copies them.
@@ -79,9 +82,10 @@ class BatchObserver {
   virtual void OnEvent(const BatchEvent& event) = 0;
 
   // Asked before each entry, and before each further number tried for
-  // one, so never while a file is being moved: true ends the batch there, with the files moved so
-  // far keeping their new names, and the last event is Ended with End::Stopped. May be answered
-  // from a flag another thread sets.
+  // one, so never while a file is being moved: true ends the batch there,
+  // the files moved so far keeping their new names, and the last event is
+  // Ended with End::Stopped. May be answered from a flag another thread
+  // sets.
   virtual bool StopRequested() { return false; }
 };
 

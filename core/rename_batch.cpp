@@ -202,9 +202,9 @@ class BatchScope {
   FileSystem& fileSystem_;
 };
 
-// Sends the batch's events when someone listens; with nobody listening
-// each call is one test of a pointer, so the batch costs what it did
-// before it had events.
+// Sends the batch's events when someone listens. With nobody listening
+// each call is one test of a pointer and no event is built, so a batch
+// that nobody watches pays nothing for them.
 class Reporter {
  public:
   explicit Reporter(BatchObserver* observer) : observer_(observer) {}
