@@ -286,9 +286,11 @@ int main(int argc, char** argv) {
                     m.seconds / row.watched.seconds);
       }
       const double firstRatio = row.first.seconds / row.baseline.seconds;
-      std::printf("%-6s %8d  preview %.3f s, %.2fx the first batch (target 1.20), peak %.1f MiB\n",
-                  label.c_str(), n, row.preview.seconds, row.preview.seconds / row.first.seconds,
-                  static_cast<double>(row.preview.peakKiB) / 1024.0);
+      std::printf(
+          "%-6s %8d  preview %.3f s, %.2fx the first batch (target 1.20), peak %.1f MiB "
+          "(target < 100)\n",
+          label.c_str(), n, row.preview.seconds, row.preview.seconds / row.first.seconds,
+          static_cast<double>(row.preview.peakKiB) / 1024.0);
       std::printf(
           "%-6s %8d  first batch with undo journal %.3f s, ratio %.2f (target %.2f: "
           "first batch %.2f + 0.15)\n",

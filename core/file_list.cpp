@@ -46,6 +46,13 @@ void FileList::Assign(std::vector<std::string> entries) {
   Notify(FileListChange::Kind::Reset, 0);
 }
 
+std::vector<std::string> FileList::TakeEntries() {
+  std::vector<std::string> entries = std::move(entries_);
+  entries_.clear();
+  Notify(FileListChange::Kind::Reset, 0);
+  return entries;
+}
+
 void FileList::Notify(FileListChange::Kind kind, std::size_t index) {
   if (observer_) observer_({kind, index});
 }

@@ -35,6 +35,8 @@ class FileList {
   void Move(std::size_t from, std::size_t to);
   void Clear();
   void Assign(std::vector<std::string> entries);
+  // Empties the list and hands its entries over without copying them.
+  std::vector<std::string> TakeEntries();
 
   void SetObserver(Observer observer) { observer_ = std::move(observer); }
 

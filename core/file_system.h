@@ -31,6 +31,12 @@ class FileSystem {
   // folding: the "stem.*" question.
   virtual bool StemExists(const std::string& stem) = 0;
 
+  // The path of a file that answers "stem.*", for telling the user which
+  // file holds a number; empty when the implementation cannot tell without
+  // more work than the answer is worth. Never asked unless someone listens
+  // to the batch's events.
+  virtual std::string StemOwner(const std::string& /*stem*/) { return {}; }
+
   // Renames `from` to `to`; must fail rather than replace an existing `to`.
   virtual MoveResult Move(const std::string& from, const std::string& to) = 0;
 };

@@ -200,12 +200,109 @@ class BatchScope {
   FileSystem& fileSystem_;
 };
 
-}  // namespace
+// Sends the batch's events when someone listens. With nobody listening
+// each call is one test of a pointer and no event is built, so a batch
+// that nobody watches pays nothing for them.
+class Reporter {
+ public:
+  explicit Reporter(BatchObserver* observer) : observer_(observer) {}
 
-void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
-               std::string_view commonName, std::int32_t startNumber,
-               const RenameOptions& options) {
-  if (list.Empty()) return;
+  bool Listening() const { return observer_ != nullptr; }
+  bool StopRequested() const { return observer_ != nullptr && observer_->StopRequested(); }
+
+  void Started(std::size_t count) {
+    BatchEvent event;
+    event.kind = BatchEvent::Kind::Started;
+    event.count = count;
+    Send(event);
+  }
+  void Skipped(long index, std::string_view owner, std::string_view number) {
+    BatchEvent event;
+    event.kind = BatchEvent::Kind::NumberSkipped;
+    event.index = static_cast<std::size_t>(index);
+    event.path = owner;
+    event.number = number;
+    Send(event);
+  }
+  void AlreadyNamed(long index, std::string_view entry, std::string_view number) {
+    BatchEvent event;
+    event.kind = BatchEvent::Kind::AlreadyNamed;
+    event.index = static_cast<std::size_t>(index);
+    event.path = entry;
+    event.number = number;
+    Finish(event);
+  }
+  void PulledForward(long index, long from, std::string_view entry, std::string_view number) {
+    BatchEvent event;
+    event.kind = BatchEvent::Kind::PulledForward;
+    event.index = static_cast<std::size_t>(index);
+    event.from = static_cast<std::size_t>(from);
+    event.path = entry;
+    event.number = number;
+    Finish(event);
+  }
+  void Vanished(long index, std::string_view entry, bool dropped) {
+    BatchEvent event;
+    event.kind = BatchEvent::Kind::Vanished;
+    event.index = static_cast<std::size_t>(index);
+    event.path = entry;
+    event.dropped = dropped;
+    if (dropped) {
+      Finish(event);
+    } else {
+      Send(event);
+    }
+  }
+  void Failed(long index, std::string_view entry, std::string_view newName, std::string_view number,
+              BatchEvent::Failure failure) {
+    BatchEvent event;
+    event.kind = BatchEvent::Kind::Failed;
+    event.index = static_cast<std::size_t>(index);
+    event.path = entry;
+    event.newPath = newName;
+    event.number = number;
+    event.failure = failure;
+    Finish(event);
+  }
+  void Moved(long index, std::string_view entry, std::string_view newName,
+             std::string_view number) {
+    BatchEvent event;
+    event.kind = BatchEvent::Kind::Moved;
+    event.index = static_cast<std::size_t>(index);
+    event.path = entry;
+    event.newPath = newName;
+    event.number = number;
+    Finish(event);
+  }
+  void Ended(BatchEvent::End end) {
+    BatchEvent event;
+    event.kind = BatchEvent::Kind::Ended;
+    event.end = end;
+    Send(event);
+  }
+
+ private:
+  void Send(const BatchEvent& event) {
+    if (observer_ != nullptr) observer_->OnEvent(event);
+  }
+  // The event that settles an entry, then the count a progress bar needs.
+  void Finish(const BatchEvent& event) {
+    if (observer_ == nullptr) return;
+    observer_->OnEvent(event);
+    BatchEvent finished;
+    finished.kind = BatchEvent::Kind::EntryFinished;
+    finished.index = event.index;
+    finished.count = ++finished_;
+    observer_->OnEvent(finished);
+  }
+
+  BatchObserver* const observer_;
+  std::size_t finished_ = 0;
+};
+
+BatchEvent::End RunBatch(FileList& list, FileSystem& fileSystem, Prompter& prompter,
+                         std::string_view commonName, std::int32_t startNumber,
+                         const RenameOptions& options, Reporter& reporter) {
   BatchScope scope(fileSystem);
 
   std::string prefix = TargetDirectory(list.At(0), options.separator);
@@ -217,7 +314,9 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
 
   std::string stem;
   std::string newName;
+  std::string oldEntry;  // an entry's text after the list let go of it; only for events
   while (index <= lastIndex) {
+    if (reporter.StopRequested()) return BatchEvent::End::Stopped;
     // Every branch below stops using `entry` once it changes the list.
     const std::string& entry = list.At(static_cast<std::size_t>(index));
     std::string extension = Extension(entry, options.separator);
@@ -230,10 +329,15 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
     newName += extension;
 
     if (!fileSystem.FileExists(entry)) {
-      if (!AskVanished(prompter, entry)) return;
+      if (!AskVanished(prompter, entry)) {
+        reporter.Vanished(index, entry, false);
+        return BatchEvent::End::Cancelled;
+      }
+      if (reporter.Listening()) oldEntry = entry;
       list.Delete(static_cast<std::size_t>(index));
       owners.Deleted(index);
       --lastIndex;
+      reporter.Vanished(index, oldEntry, true);
       continue;
     }
 
@@ -241,6 +345,7 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
     // separators among them; such a name would land in another folder.
     if (!NumberFitsFileName(numberText, options.separator)) {
       WarnRenameFailed(prompter, entry, newName);
+      reporter.Failed(index, entry, newName, numberText, BatchEvent::Failure::NumberNotInName);
       ++index;
       number = Next(number);
       continue;
@@ -248,12 +353,16 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
 
     if (fileSystem.StemExists(stem)) {
       if (EqualsIgnoreAsciiCase(newName, entry)) {
+        reporter.AlreadyNamed(index, entry, numberText);
         ++index;
         number = Next(number);
         continue;
       }
       const long found = owners.Find(stem, index);
       if (found < 0) {
+        // Asked only for someone listening: finding the name may cost a
+        // file system more than the question whether there is one.
+        if (reporter.Listening()) reporter.Skipped(index, fileSystem.StemOwner(stem), numberText);
         number = Next(number);
         continue;
       }
@@ -262,22 +371,47 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
       // original would leave them.
       list.Move(static_cast<std::size_t>(found), static_cast<std::size_t>(index));
       owners.Moved(index, found);
+      reporter.PulledForward(index, found, list.At(static_cast<std::size_t>(index)), numberText);
       ++index;
       number = Next(number);
       continue;
     }
 
     switch (fileSystem.Move(entry, newName)) {
-      case MoveResult::Moved: list.Replace(static_cast<std::size_t>(index), newName); break;
-      case MoveResult::Failed: WarnRenameFailed(prompter, entry, newName); break;
+      case MoveResult::Moved:
+        if (reporter.Listening()) oldEntry = entry;
+        list.Replace(static_cast<std::size_t>(index), newName);
+        reporter.Moved(index, oldEntry, newName, numberText);
+        break;
+      case MoveResult::Failed:
+        WarnRenameFailed(prompter, entry, newName);
+        reporter.Failed(index, entry, newName, numberText, BatchEvent::Failure::Refused);
+        break;
       case MoveResult::LeftUnderBothNames:
         WarnRenameFailed(prompter, entry, newName);
         ReportBothNames(prompter, entry, newName);
+        reporter.Failed(index, entry, newName, numberText, BatchEvent::Failure::LeftUnderBothNames);
         break;
     }
     ++index;
     number = Next(number);
   }
+  return BatchEvent::End::Completed;
+}
+
+}  // namespace
+
+void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
+               std::string_view commonName, std::int32_t startNumber, const RenameOptions& options,
+               BatchObserver* observer) {
+  Reporter reporter(observer);
+  reporter.Started(list.Count());
+  BatchEvent::End end = BatchEvent::End::Completed;
+  // The end is told after the file system has closed the batch, so a
+  // listener that hears it knows the batch's journal is complete.
+  if (!list.Empty())
+    end = RunBatch(list, fileSystem, prompter, commonName, startNumber, options, reporter);
+  reporter.Ended(end);
 }
 
 }  // namespace tavorin

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/batch_events.h"
 #include "core/file_list.h"
 #include "core/file_system.h"
 #include "core/prompter.h"
@@ -41,9 +42,12 @@ MessageArgs ConfirmRenameArgs();
 
 // Renames every entry of `list` into the directory of its first entry as
 // commonName + number + extension, numbering from startNumber, never
-// replacing a file, and rewrites the list as it goes.
+// replacing a file, and rewrites the list as it goes. An observer hears
+// what it does, and may stop it between files; without one the batch
+// builds no event at all.
 void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
-               std::string_view commonName, std::int32_t startNumber, const RenameOptions& options);
+               std::string_view commonName, std::int32_t startNumber, const RenameOptions& options,
+               BatchObserver* observer = nullptr);
 
 // Texts of the batch's message boxes, shared with the tests.
 std::string VanishedFileText(std::string_view entry);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/hash.h"
+
 namespace tavorin {
 
 namespace {
@@ -18,11 +20,7 @@ enum RecordKind : char { kMove = 'M', kNotMoved = 'N', kComplete = 'C' };
 // Larger than any pair of paths; a length beyond it is a torn record.
 constexpr std::uint32_t kMaxPayload = 1u << 20;
 
-std::uint32_t Checksum(std::string_view bytes) {
-  std::uint32_t hash = 0x811c9dc5u;  // FNV-1a
-  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x01000193u;
-  return hash;
-}
+std::uint32_t Checksum(std::string_view bytes) { return Fnv1a32(bytes); }
 
 void PutU32(std::string& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);

@@ -80,6 +80,7 @@ class JournalingFileSystem final : public FileSystem {
   void EndBatch() override;
   bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
   bool StemExists(const std::string& stem) override { return inner_.StemExists(stem); }
+  std::string StemOwner(const std::string& stem) override { return inner_.StemOwner(stem); }
   MoveResult Move(const std::string& from, const std::string& to) override;
 
   // The last batch moved a file and its journal holds every move.

@@ -12,7 +12,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/ascii.h"
+#include "core/hash.h"
+#include "core/path.h"
 #include "core/stem_index.h"
 
 namespace tavorin {
@@ -106,12 +107,6 @@ bool ForEachFile(int folderFd, Fn&& fn) {
   return true;
 }
 
-bool NameAnswersStem(std::string_view name, std::string_view stem) {
-  return EqualsIgnoreAsciiCase(name, stem) ||
-         (name.size() > stem.size() && name[stem.size()] == '.' &&
-          StartsWithIgnoreAsciiCase(name, stem));
-}
-
 // The "stem.*" question asked of the folder itself.
 bool ReadForStem(int folderFd, std::string_view stem) {
   bool found = false;
@@ -140,12 +135,6 @@ int SystemClaim(int dir, const char* name) {
 }
 int SystemRenameOver(int fromDir, const char* from, int toDir, const char* to) {
   return ::renameat(fromDir, from, toDir, to);
-}
-
-std::uint64_t NameHash(std::string_view name) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-  return hash ^ name.size();
 }
 
 bool Unsupported(int error) {
@@ -311,7 +300,7 @@ void PosixFileSystem::Drain() {
       if (!expected_.empty()) {
         const ExpectedEvent& next = expected_.front();
         if (next.watch == event->wd && (event->mask & next.mask) != 0 &&
-            next.name == NameHash(name)) {
+            next.name == Fnv1a64(name)) {
           expected_.pop_front();
           continue;
         }
@@ -428,9 +417,9 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   // is checked against the disk like anyone else's.
   if (renamedAtOnce) {
     if (fromFolder != nullptr && fromFolder->watch >= 0)
-      expected_.push_back({fromFolder->watch, IN_MOVED_FROM, NameHash(fromName)});
+      expected_.push_back({fromFolder->watch, IN_MOVED_FROM, Fnv1a64(fromName)});
     if (toFolder != nullptr && toFolder->watch >= 0)
-      expected_.push_back({toFolder->watch, IN_MOVED_TO, NameHash(toName)});
+      expected_.push_back({toFolder->watch, IN_MOVED_TO, Fnv1a64(toName)});
   }
   return MoveResult::Moved;
 }

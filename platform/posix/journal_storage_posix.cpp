@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/hash.h"
+
 namespace tavorin {
 
 namespace {
@@ -23,12 +25,6 @@ bool MakeFolders(const std::string& path) {
   }
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::uint64_t NameKey(std::string_view name) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-  return hash ^ name.size();
 }
 
 }  // namespace
@@ -189,7 +185,7 @@ FileStamp PosixJournalStorage::Stamp(const std::string& path) {
       const int copy = ::dup(folder.fd);
       if (DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr) {
         while (const dirent* entry = ::readdir(dir))
-          folder.inodes[NameKey(entry->d_name)] = static_cast<std::uint64_t>(entry->d_ino);
+          folder.inodes[Fnv1a64(entry->d_name)] = static_cast<std::uint64_t>(entry->d_ino);
         ::closedir(dir);
       } else if (copy >= 0) {
         ::close(copy);
@@ -199,7 +195,7 @@ FileStamp PosixJournalStorage::Stamp(const std::string& path) {
   // A name the read found; a file that came later is asked for itself. A
   // name whose file was replaced since the read gets the old inode, which
   // an undo then finds wrong and leaves alone: the safe way round.
-  if (const auto known = folder.inodes.find(NameKey(name)); known != folder.inodes.end())
+  if (const auto known = folder.inodes.find(Fnv1a64(name)); known != folder.inodes.end())
     return {folder.device, known->second, true};
   struct stat st {};
   if (folder.fd < 0 || ::fstatat(folder.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ascii.h"
+#include "core/path.h"
 #include "core/stem_index.h"
 #include "core/windows_names.h"
 #include "platform/win32/win32_api.h"
@@ -176,11 +177,6 @@ std::string WhyWin32RefusesName(const std::string& name) {
   return WhyWindowsRefusesName(name, units > 0 ? static_cast<std::size_t>(units) : name.size());
 }
 
-bool NameMatchesStem(const std::string& name, const std::string& stemName) {
-  if (!StartsWithIgnoreAsciiCase(name, stemName)) return false;
-  return name.size() == stemName.size() || name[stemName.size()] == '.';
-}
-
 Win32FileSystem::Win32FileSystem() = default;
 Win32FileSystem::~Win32FileSystem() = default;
 
@@ -299,7 +295,7 @@ bool Win32FileSystem::StemExists(const std::string& stem) {
   // checking each answer against the literal stem also throws out what the
   // search matched through a short 8.3 alias or with non-ASCII case folding.
   return FindFile(stem + ".*",
-                  [&stemName](const char* name) { return NameMatchesStem(name, stemName); });
+                  [&stemName](const char* name) { return NameAnswersStem(name, stemName); });
 }
 
 MoveResult Win32FileSystem::Move(const std::string& from, const std::string& to) {

@@ -60,8 +60,4 @@ std::string Win32FileName(const std::string& path);
 // from the program's code page.
 std::string WhyWin32RefusesName(const std::string& name);
 
-// Whether `name` is what the probe "stem.*" is after: the stem itself or the
-// stem followed by "." and anything, ASCII letters folded.
-bool NameMatchesStem(const std::string& name, const std::string& stemName);
-
 }  // namespace tavorin

@@ -26,6 +26,7 @@ class InterposingFileSystem : public FileSystem {
   void EndBatch() override { inner_.EndBatch(); }
   bool FileExists(const std::string& p) override { return inner_.FileExists(p); }
   bool StemExists(const std::string& s) override { return inner_.StemExists(s); }
+  std::string StemOwner(const std::string& s) override { return inner_.StemOwner(s); }
   MoveResult Move(const std::string& from, const std::string& to) override {
     if (beforeMove) beforeMove(from, to);
     return inner_.Move(from, to);

@@ -1,6 +1,6 @@
 #include "tests/fakes/fake_file_system.h"
 
-#include "core/ascii.h"
+#include "core/path.h"
 
 namespace tavorin::testing {
 
@@ -43,18 +43,16 @@ bool FakeFileSystem::FileExists(const std::string& path) {
   return it != entries_.end() && !it->second.directory;
 }
 
-bool FakeFileSystem::StemExists(const std::string& stem) {
+bool FakeFileSystem::StemExists(const std::string& stem) { return !StemOwner(stem).empty(); }
+
+std::string FakeFileSystem::StemOwner(const std::string& stem) {
   const std::string directory = DirectoryOf(stem);
   const std::string name = NameOf(stem);
   for (const auto& [path, entry] : entries_) {
     if (entry.directory || DirectoryOf(path) != directory) continue;
-    const std::string candidate = NameOf(path);
-    if (EqualsIgnoreAsciiCase(candidate, name)) return true;
-    if (candidate.size() > name.size() && candidate[name.size()] == '.' &&
-        StartsWithIgnoreAsciiCase(candidate, name))
-      return true;
+    if (NameAnswersStem(NameOf(path), name)) return path;
   }
-  return false;
+  return {};
 }
 
 MoveResult FakeFileSystem::Move(const std::string& from, const std::string& to) {

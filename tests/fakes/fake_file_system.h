@@ -24,6 +24,8 @@ class FakeFileSystem : public FileSystem {
 
   bool FileExists(const std::string& path) override;
   bool StemExists(const std::string& stem) override;
+  // The first file in path order that answers the stem.
+  std::string StemOwner(const std::string& stem) override;
   MoveResult Move(const std::string& from, const std::string& to) override;
 
   int moves = 0;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/ascii.h"
+
+namespace tavorin {
+
+// A path cut at its last separator. Both parts are views into the path.
+struct PathParts {
+  std::string_view directory;  // with its trailing separator; empty for a bare name
+  std::string_view name;
+};
+
+constexpr PathParts SplitPath(std::string_view path, char separator) {
+  const std::size_t cut = path.rfind(separator);
+  if (cut == std::string_view::npos) return {{}, path};
+  return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+constexpr std::string_view FileNameOf(std::string_view path, char separator) {
+  return SplitPath(path, separator).name;
+}
+
+// The "stem.*" rule as the Windows file system matches names: the stem
+// itself, or the stem, a dot and anything, with "A"-"Z" folded. Every
+// backend and the preview answer the batch's probe by this one rule.
+inline bool NameAnswersStem(std::string_view name, std::string_view stem) {
+  return EqualsIgnoreAsciiCase(name, stem) ||
+         (name.size() > stem.size() && name[stem.size()] == '.' &&
+          StartsWithIgnoreAsciiCase(name, stem));
+}
+
+}  // namespace tavorin
