@@ -83,6 +83,15 @@ std::string BothNamesText(std::string_view entry, std::string_view newName) {
   return text;
 }
 
+std::string FolderUnreadableText(std::string_view folder, std::string_view reason) {
+  std::string text = "The folder \"";
+  text += folder;
+  text += "\" could not be read (";
+  text += reason;
+  text += "). Nothing more was renamed in it.";
+  return text;
+}
+
 bool NumberFitsFileName(std::string_view numberText, char separator) {
   for (const char c : numberText) {
     if (c == '/' || c == separator) return false;
@@ -204,9 +213,11 @@ class BatchScope {
 
 }  // namespace
 
+// A folder that cannot be read to its end could hide any name: the batch
+// stops rather than number files by what part of it says.
 void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
                std::string_view commonName, std::int32_t startNumber,
-               const RenameOptions& options) {
+               const RenameOptions& options) try {
   if (list.Empty()) return;
   BatchScope scope(fileSystem);
 
@@ -280,6 +291,8 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
     ++index;
     number = Next(number);
   }
+} catch (const FolderReadError& error) {
+  Tell(prompter, MessageType::Error, "Error", FolderUnreadableText(error.Folder(), error.Reason()));
 }
 
 }  // namespace tavorin

@@ -34,7 +34,7 @@ constexpr MenuItemRow kFileMenu[] = {
     {.component = "previewItem", .caption = "&Preview...", .command = CommandId::Preview,
      .click = &F::PreviewClick},
     {.component = "undoLastRenameItem", .caption = "&Undo Last Rename", .command = CommandId::Undo,
-     .shortcut = "Ctrl+Z", .click = &F::UndoLastRenameClick},
+     .shortcut = "Ctrl+Z", .click = &F::UndoLastRenameClick, .item = &F::undoLastRenameItem},
     Separator("fileSeparator"),
     {.component = "exitItem", .caption = "E&xit", .command = CommandId::Exit, .click = &F::ExitClick},
 };

@@ -72,6 +72,8 @@ class MainForm {
   MenuItemState width1Item, width2Item, width3Item, width4Item, width5Item;
   MenuItemState startNumberItem, useLettersItem, sortByNameItem, lowercaseExtensionItem,
       confirmBeforeRenameItem;
+  // Its caption names the batch Undo takes back: "Undo Rename of 13 Files".
+  MenuItemState undoLastRenameItem;
   bool RenameFilesEnabled = false;  // the toolbar button and renameFilesItem
   bool UndoEnabled = false;         // undoLastRenameItem: the last batch moved a file
 
@@ -102,8 +104,10 @@ class MainForm {
   void UndoLastRenameClick();
 
   // Where the preview reads folders and the undo journal lives. Without
-  // them Preview and Undo stay unavailable. Setting the journal looks for a
-  // batch left by an earlier run, so Undo works after a restart or a crash.
+  // them Preview and Undo stay unavailable. Setting the journal takes over
+  // the newest batch left by a window that is no longer running, so Undo
+  // works after a restart or a crash; a batch of a window still open stays
+  // that window's.
   void SetDiskReader(DiskReader* reader) { diskReader_ = reader; }
   void SetUndoJournal(JournalStorage* journal);
 
@@ -138,6 +142,8 @@ class MainForm {
   void CheckWidth(int width);
   void FillFromStaging();
   void Changed() { view_.StateChanged(); }
+  void SetUndoable(std::size_t files);
+  void TellJournalProblem(const std::string& text);
 
   FormView& view_;
   Workspace& workspace_;
@@ -147,7 +153,12 @@ class MainForm {
   DiskReader* diskReader_ = nullptr;
   JournalStorage* journal_ = nullptr;
   bool journalProblemShown_ = false;
+  std::string journalNotice_;  // found before the window was made; shown then
+  bool created_ = false;
 };
+
+// The Undo item's caption for a batch of `files` files; 0: nothing to undo.
+std::string UndoCaption(std::size_t files);
 
 // nameBox ends four pixels short of its panel's right edge.
 int NameBoxWidthFor(int namePanelWidth, int nameBoxLeft);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 
 #include "core/undo_journal.h"
@@ -28,11 +29,22 @@ RenameOptions Width1() {
   return options;
 }
 
+// Everything the window's journal holds, as one text.
+std::string JournalBytes(JournalStorage& storage) {
+  std::string bytes;
+  storage.Read([&bytes](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
+  return bytes;
+}
+
 class UndoTest : public ::testing::Test {
  protected:
   DiskSandbox box;
   DiskSandbox state;
-  PosixJournalStorage storage{state.Root() + "/Kelvane/Tavorin"};
+  std::unique_ptr<PosixJournalStorage> window = std::make_unique<PosixJournalStorage>(state.Root());
+  PosixJournalStorage& storage = *window;
   FileList list;
   ScriptedPrompter prompter;
 
@@ -50,11 +62,19 @@ class UndoTest : public ::testing::Test {
     RenameAll(list, journal, prompter, "pic", 1, Width1());
     return journal;
   }
-  // The undo as a program started afresh runs it.
+  // The undo as a program started afresh runs it, after the window that
+  // ran the batch was closed.
   UndoReport Undo() {
-    PosixJournalStorage fresh(state.Root() + "/Kelvane/Tavorin");
+    window.reset();
+    PosixJournalStorage fresh(state.Root());
+    EXPECT_TRUE(fresh.TakeOverLeftBatch()) << fresh.Problem();
     PosixFileSystem fs;
     return UndoLastBatch(fs, fresh);
+  }
+  std::size_t LeftForAFreshWindow() {
+    PosixJournalStorage fresh(state.Root());
+    fresh.TakeOverLeftBatch();
+    return UndoableFiles(fresh);
   }
   // Each file's content, which says which file it was.
   std::vector<std::string> Contents() {
@@ -80,7 +100,7 @@ TEST_F(UndoTest, PutsBackEveryFileOfABatchWithSkippedNumbersAndOwnersMovedUp) {
                           "c.jpg: content of c.jpg", "pic2.txt: content of pic2.txt",
                           "pic3.jpg: content of pic3.jpg", "pic5.jpg: content of pic5.jpg"));
   EXPECT_EQ(report.restored.at(box.Path("pic4.jpg")), box.Path("b.jpg"));
-  EXPECT_FALSE(HasUndoableBatch(storage));  // once only
+  EXPECT_EQ(LeftForAFreshWindow(), 0u);  // once only
 }
 
 TEST_F(UndoTest, FailedMovesAreNotUndone) {
@@ -121,10 +141,12 @@ TEST_F(UndoTest, ABatchThatMovesNothingLeavesNothingToUndo) {
   Make({"a.jpg"});
   Choose({"a.jpg"});
   Rename(box.Fs());
-  ASSERT_TRUE(HasUndoableBatch(storage));
+  ASSERT_EQ(UndoableFiles(storage), 1u);
   // The second batch finds every name in place; the first is no longer the last.
   EXPECT_FALSE(Rename(box.Fs()).Undoable());
-  EXPECT_FALSE(HasUndoableBatch(storage));
+  EXPECT_EQ(UndoableFiles(storage), 0u);
+  window.reset();
+  EXPECT_EQ(LeftForAFreshWindow(), 0u);
 }
 
 TEST_F(UndoTest, AJournalThatCannotBeWrittenLeavesTheBatchAsItWas) {
@@ -136,7 +158,7 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenLeavesTheBatchAsItWas) {
   EXPECT_FALSE(journal.Undoable());
   EXPECT_THAT(box.Files(""), ElementsAre("pic1.jpg", "pic2.jpg"));
   EXPECT_THAT(prompter.Shown(), IsEmpty());
-  EXPECT_NE(storage.Problem().find("Kelvane/Tavorin"), std::string::npos);
+  EXPECT_NE(storage.Problem().find("Kelvane"), std::string::npos);
 }
 
 TEST(UndoJournal, ATornLastRecordIsIgnored) {
@@ -150,7 +172,7 @@ TEST(UndoJournal, ATornLastRecordIsIgnored) {
   ScriptedPrompter prompter;
   JournalingFileSystem journal(box.Fs(), storage);
   RenameAll(list, journal, prompter, "n", 1, Width1());
-  const std::string whole = *storage.Read();
+  const std::string whole = JournalBytes(storage);
   ASSERT_EQ(ParseJournal(whole).moves.size(), 2u);
   EXPECT_TRUE(ParseJournal(whole).complete);
   // Cut anywhere inside the second move's record: the first move stays.
@@ -207,6 +229,7 @@ TEST(UndoJournal, AProgramKilledMidBatchIsUndoneByTheNextOne) {
     ::waitpid(child, &status, 0);
 
     PosixJournalStorage storage(state.Root());
+    ASSERT_TRUE(storage.TakeOverLeftBatch());
     PosixFileSystem fs;
     const UndoReport report = UndoLastBatch(fs, storage);
     EXPECT_THAT(report.problems, IsEmpty());
