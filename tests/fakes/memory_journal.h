@@ -38,8 +38,10 @@ class MemoryJournal : public JournalStorage {
     if (removed) bytes.reset();
     return removed;
   }
-  std::string Problem() const override { return "the disk is full"; }
+  bool TakeOverLeftBatch() override { return refusal.empty(); }
+  std::string Problem() const override { return refusal.empty() ? "the disk is full" : refusal; }
 
+  std::string refusal;  // why the journals found at start-up are not trusted
   bool writable = true;
   bool removable = true;
   bool open = false;
