@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
 
   tavorin::QtMainWindow mainForm(workspace, fileSystem, hive);
   tavorin::PosixDiskReader diskReader;
-  tavorin::PosixJournalStorage journal(tavorin::DefaultJournalFolder());
+  tavorin::PosixJournalStorage journal(tavorin::DefaultStateHome());
   mainForm.Form().SetDiskReader(&diskReader);
   mainForm.Form().SetUndoJournal(&journal);
   application.setWindowIcon(mainForm.windowIcon());

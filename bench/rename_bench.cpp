@@ -104,12 +104,15 @@ RenameOptions BenchOptions(int width) {
 // list holds the only copy of the paths, as the program's list would. With a
 // journal folder, the batch writes its undo journal there as the program
 // does.
+// Without news, the file system works as where inotify is used up.
 std::function<void()> PrepareBatch(std::vector<std::string> paths, const std::string& commonName,
-                                   int width, const std::string& journalFolder = {}) {
+                                   int width, const std::string& journalFolder = {},
+                                   bool news = true) {
   auto list = std::make_shared<FileList>();
   list->Assign(std::move(paths));
-  return [list, commonName, width, journalFolder] {
+  return [list, commonName, width, journalFolder, news] {
     PosixFileSystem fs;
+    if (!news) fs.DoWithoutChangeNews();
     SilentPrompter prompter;
     if (journalFolder.empty()) {
       RenameAll(*list, fs, prompter, commonName, 1, BenchOptions(width));
@@ -161,7 +164,7 @@ std::vector<std::string> MakeSeriesWithNewFileInFront(const std::string& dir, in
 }
 
 struct Row {
-  Measurement first, second, front, baseline, watched, preview, journaled;
+  Measurement first, second, front, baseline, watched, preview, journaled, noNews;
 };
 
 Row MeasureOnce(const std::string& base, int n) {
@@ -186,6 +189,14 @@ Row MeasureOnce(const std::string& base, int n) {
   journaledPaths = {};
   RequireFile(ExpectedNames(journaledDir.deep, n).back());
   RemoveTree(journaledDir.root);
+
+  const Folder noNewsDir = MakeDeepFolder(base, "nonews");
+  std::vector<std::string> noNewsPaths = MakeRandomFiles(noNewsDir.deep, n, 11);
+  row.noNews =
+      InChild([&] { return PrepareBatch(std::move(noNewsPaths), kCommonName, kWidth, {}, false); });
+  noNewsPaths = {};
+  RequireFile(ExpectedNames(noNewsDir.deep, n).back());
+  RemoveTree(noNewsDir.root);
 
   const Folder dir = MakeDeepFolder(base, "batch");
   std::vector<std::string> paths = MakeRandomFiles(dir.deep, n, 11);
@@ -215,7 +226,7 @@ Row Measure(const std::string& base, int n, int rounds) {
          {std::pair{&best.baseline, &row.baseline}, std::pair{&best.watched, &row.watched},
           std::pair{&best.first, &row.first}, std::pair{&best.second, &row.second},
           std::pair{&best.front, &row.front}, std::pair{&best.preview, &row.preview},
-          std::pair{&best.journaled, &row.journaled}})
+          std::pair{&best.journaled, &row.journaled}, std::pair{&best.noNews, &row.noNews}})
       if (theirs->seconds < mine->seconds) *mine = *theirs;
   }
   return best;
@@ -296,6 +307,11 @@ int main(int argc, char** argv) {
           "first batch %.2f + 0.15)\n",
           label.c_str(), n, row.journaled.seconds, row.journaled.seconds / row.baseline.seconds,
           firstRatio + 0.15, firstRatio);
+      std::printf(
+          "%-6s %8d  first batch without inotify %.3f s, %.2fx the same batch with it (target 3), "
+          "peak %.1f MiB\n",
+          label.c_str(), n, row.noNews.seconds, row.noNews.seconds / row.first.seconds,
+          static_cast<double>(row.noNews.peakKiB) / 1024.0);
     }
     if (rows.size() == 2) {
       std::printf("%-6s growth %d -> %d files: first batch %.2fx (target 11), baseline %.2fx\n",

@@ -57,6 +57,8 @@ struct BatchEvent {
     Completed,  // every entry was handled
     Cancelled,  // the user answered "Cancel" when a file had vanished
     Stopped,    // the observer asked the batch to stop
+    // A folder could not be read to its end; the batch said so and stopped.
+    FolderUnreadable,
   };
 
   Kind kind = Kind::Started;

@@ -84,6 +84,15 @@ std::string BothNamesText(std::string_view entry, std::string_view newName) {
   return text;
 }
 
+std::string FolderUnreadableText(std::string_view folder, std::string_view reason) {
+  std::string text = "The folder \"";
+  text += folder;
+  text += "\" could not be read (";
+  text += reason;
+  text += "). Nothing more was renamed in it.";
+  return text;
+}
+
 bool NumberFitsFileName(std::string_view numberText, char separator) {
   for (const char c : numberText) {
     if (c == '/' || c == separator) return false;
@@ -409,8 +418,17 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
   BatchEvent::End end = BatchEvent::End::Completed;
   // The end is told after the file system has closed the batch, so a
   // listener that hears it knows the batch's journal is complete.
-  if (!list.Empty())
-    end = RunBatch(list, fileSystem, prompter, commonName, startNumber, options, reporter);
+  if (!list.Empty()) {
+    // A folder that cannot be read to its end could hide any name: the batch
+    // stops rather than number files by what part of it says.
+    try {
+      end = RunBatch(list, fileSystem, prompter, commonName, startNumber, options, reporter);
+    } catch (const FolderReadError& error) {
+      Tell(prompter, MessageType::Error, "Error",
+           FolderUnreadableText(error.Folder(), error.Reason()));
+      end = BatchEvent::End::FolderUnreadable;
+    }
+  }
   reporter.Ended(end);
 }
 

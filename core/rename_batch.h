@@ -53,6 +53,7 @@ void RenameAll(FileList& list, FileSystem& fileSystem, Prompter& prompter,
 std::string VanishedFileText(std::string_view entry);
 std::string RenameFailedText(std::string_view entry, std::string_view newName);
 std::string BothNamesText(std::string_view entry, std::string_view newName);
+std::string FolderUnreadableText(std::string_view folder, std::string_view reason);
 
 // False when the text of a number holds a character that cannot stand in a
 // file name: a path separator, and on Windows what Windows forbids.

@@ -10,12 +10,25 @@ namespace tavorin {
 namespace {
 
 // The file starts with this line, so that a stray file of another kind is
-// never read as moves.
-constexpr std::string_view kHeader = "Tavorin undo journal 1\n";
+// never read as moves. Journals of the first kind held stamps that could not
+// tell a new file from the one renamed, and are not read.
+constexpr std::string_view kHeader = "Tavorin undo journal 2\n";
 
 // Each record: 4 bytes payload length, 4 bytes checksum of the payload,
-// then the payload, whose first byte says what it records.
-enum RecordKind : char { kMove = 'M', kNotMoved = 'N', kComplete = 'C' };
+// then the payload, whose first byte says what it records:
+//   M  stamp, from, to   a move, written before it is made
+//   N                    the last move failed
+//   S  stamp             the last move's file as the move left it
+//   K  stamp             the last move claims its new name: an unknown
+//                        stamp before the claim is made, its own after
+//   C                    the batch reached its end
+enum RecordKind : char {
+  kMove = 'M',
+  kNotMoved = 'N',
+  kStampAfter = 'S',
+  kClaim = 'K',
+  kComplete = 'C'
+};
 
 // Larger than any pair of paths; a length beyond it is a torn record.
 constexpr std::uint32_t kMaxPayload = 1u << 20;
@@ -28,6 +41,14 @@ void PutU32(std::string& out, std::uint32_t value) {
 
 void PutU64(std::string& out, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+void PutStamp(std::string& out, const FileStamp& stamp) {
+  out += static_cast<char>(stamp.kind);
+  PutU64(out, stamp.volume);
+  PutU64(out, stamp.file);
+  PutU64(out, stamp.time);
+  PutU64(out, stamp.size);
 }
 
 class Reader {
@@ -48,12 +69,12 @@ class Reader {
     bytes_.remove_prefix(1);
     return true;
   }
-  std::string_view Take(std::size_t size) {
-    const std::string_view taken = bytes_.substr(0, size);
-    bytes_.remove_prefix(taken.size());
-    return taken;
+  bool Stamp(FileStamp& stamp) {
+    char kind = 0;
+    if (!Byte(kind) || kind < 0 || kind > static_cast<char>(FileStamp::Kind::Changed)) return false;
+    stamp.kind = static_cast<FileStamp::Kind>(kind);
+    return U64(stamp.volume) && U64(stamp.file) && U64(stamp.time) && U64(stamp.size);
   }
-  std::size_t Left() const { return bytes_.size(); }
 
  private:
   template <typename T>
@@ -68,6 +89,12 @@ class Reader {
   std::string_view bytes_;
 };
 
+std::uint32_t LoadU32(const char* at) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  return value;
+}
+
 void Frame(std::string& out, std::string_view payload) {
   PutU32(out, static_cast<std::uint32_t>(payload.size()));
   PutU32(out, Checksum(payload));
@@ -76,35 +103,101 @@ void Frame(std::string& out, std::string_view payload) {
 
 }  // namespace
 
-JournalContents ParseJournal(std::string_view bytes) {
-  JournalContents contents;
-  if (bytes.substr(0, kHeader.size()) != kHeader) return contents;
-  Reader reader(bytes.substr(kHeader.size()));
-  while (reader.Left() > 0) {
-    std::uint32_t size = 0;
-    std::uint32_t sum = 0;
-    if (!reader.U32(size) || !reader.U32(sum) || size > kMaxPayload || reader.Left() < size) break;
-    const std::string_view payload = reader.Take(size);
-    if (Checksum(payload) != sum) break;
-    Reader record(payload);
-    char kind = 0;
-    record.Byte(kind);
-    if (kind == kMove) {
-      JournalMove move;
-      char known = 0;
-      if (!record.U64(move.stamp.a) || !record.U64(move.stamp.b) || !record.Byte(known) ||
-          !record.Text(move.from) || !record.Text(move.to))
-        break;
-      move.stamp.known = known != 0;
-      contents.moves.push_back(std::move(move));
-    } else if (kind == kNotMoved) {
-      if (!contents.moves.empty()) contents.moves.back().moved = false;
-    } else if (kind == kComplete) {
-      contents.complete = true;
+bool JournalReader::Feed(std::string_view bytes) {
+  if (ended_) return false;
+  std::string_view data = bytes;
+  if (!carry_.empty()) {
+    carry_.append(bytes);
+    data = carry_;
+  }
+  std::size_t at = 0;
+  if (!headerRead_) {
+    const std::size_t seen = std::min(data.size(), kHeader.size());
+    if (data.substr(0, seen) != kHeader.substr(0, seen)) {
+      ended_ = true;
+    } else if (seen == kHeader.size()) {
+      headerRead_ = true;
+      at = seen;
     } else {
-      break;
+      at = 0;  // the rest of the header is still to come
     }
   }
+  while (!ended_ && headerRead_ && data.size() - at >= 8) {
+    const std::uint32_t size = LoadU32(data.data() + at);
+    const std::uint32_t sum = LoadU32(data.data() + at + 4);
+    if (size > kMaxPayload) {
+      ended_ = true;
+      break;
+    }
+    if (data.size() - at - 8 < size) break;
+    const std::string_view payload = data.substr(at + 8, size);
+    if (Checksum(payload) != sum || !Parse(payload)) {
+      ended_ = true;
+      break;
+    }
+    at += 8 + size;
+  }
+  if (ended_) {
+    carry_.clear();
+    return false;
+  }
+  std::string rest(data.substr(at));  // `data` may be `carry_` itself
+  carry_ = std::move(rest);
+  return true;
+}
+
+bool JournalReader::Parse(std::string_view payload) {
+  Reader record(payload);
+  char kind = 0;
+  if (!record.Byte(kind)) return false;
+  switch (kind) {
+    case kMove: {
+      JournalMove move;
+      if (!record.Stamp(move.stamp) || !record.Text(move.from) || !record.Text(move.to))
+        return false;
+      Settle();
+      pending_ = std::move(move);
+      hasPending_ = true;
+      return true;
+    }
+    case kNotMoved:
+      if (hasPending_) pending_.moved = false;
+      return true;
+    case kStampAfter: {
+      FileStamp stamp;
+      if (!record.Stamp(stamp)) return false;
+      if (hasPending_) pending_.stamp = stamp;
+      return true;
+    }
+    case kClaim: {
+      FileStamp stamp;
+      if (!record.Stamp(stamp)) return false;
+      if (hasPending_) {
+        pending_.claimed = true;
+        pending_.claim = stamp;
+      }
+      return true;
+    }
+    case kComplete: complete_ = true; return true;
+    default: return false;
+  }
+}
+
+void JournalReader::Settle() {
+  if (!hasPending_) return;
+  hasPending_ = false;
+  onMove_(pending_);
+}
+
+void JournalReader::Finish() { Settle(); }
+
+JournalContents ParseJournal(std::string_view bytes) {
+  JournalContents contents;
+  JournalReader reader(
+      [&contents](JournalMove& move) { contents.moves.push_back(std::move(move)); });
+  reader.Feed(bytes);
+  reader.Finish();
+  contents.complete = reader.Complete();
   return contents;
 }
 
@@ -112,19 +205,24 @@ JournalingFileSystem::JournalingFileSystem(FileSystem& inner, JournalStorage& st
     : inner_(inner), storage_(storage) {}
 
 void JournalingFileSystem::BeginBatch() {
-  // A new batch makes the last one's journal stale even if it moves
-  // nothing: Undo only ever takes back the most recent batch.
+  // A new batch makes the window's last one stale even if it moves nothing:
+  // Undo only ever takes back the most recent batch of its window. Were the
+  // old journal kept, Undo after a batch that could not be journaled would
+  // take back the batch before it. The storage lets go of it even when it
+  // cannot remove it.
   storage_.Discard();
   started_ = false;
   failed_ = false;
   moved_ = 0;
   unsynced_ = 0;
   inner_.BeginBatch();
+  inner_.SetClaimListener(this);
 }
 
 void JournalingFileSystem::EndBatch() {
+  inner_.SetClaimListener(nullptr);
   inner_.EndBatch();
-  if (!started_ || failed_) return;
+  if (!Journaling()) return;
   record_.clear();
   Frame(record_, std::string_view("C", 1));
   if (!storage_.Append(record_) || !storage_.Sync()) Fail();
@@ -139,27 +237,41 @@ void JournalingFileSystem::Fail() {
   storage_.Discard();
 }
 
+void JournalingFileSystem::Record(char kind, const FileStamp& stamp) {
+  payload_.clear();
+  payload_ += kind;
+  PutStamp(payload_, stamp);
+  record_.clear();
+  Frame(record_, payload_);
+  if (!storage_.Append(record_)) Fail();
+}
+
+void JournalingFileSystem::Claiming(const std::string&) {
+  if (Journaling()) Record(kClaim, {});
+}
+
+void JournalingFileSystem::Claimed(const std::string&, const FileStamp& stamp) {
+  if (Journaling()) Record(kClaim, stamp);
+}
+
 MoveResult JournalingFileSystem::Move(const std::string& from, const std::string& to) {
   if (!started_ && !failed_) {
     started_ = storage_.Start();
     if (started_ && !storage_.Append(kHeader)) Fail();
     if (!started_) failed_ = true;
   }
-  const bool journaling = started_ && !failed_;
-  if (journaling) {
-    const FileStamp stamp = storage_.Stamp(from);
-    std::string& payload = payload_;
-    payload.clear();
-    payload += static_cast<char>(kMove);
-    PutU64(payload, stamp.a);
-    PutU64(payload, stamp.b);
-    payload += stamp.known ? '\1' : '\0';
-    PutU32(payload, static_cast<std::uint32_t>(from.size()));
-    payload += from;
-    PutU32(payload, static_cast<std::uint32_t>(to.size()));
-    payload += to;
+  FileStamp stamp;
+  if (Journaling()) {
+    stamp = inner_.Identify(from);
+    payload_.clear();
+    payload_ += static_cast<char>(kMove);
+    PutStamp(payload_, stamp);
+    PutU32(payload_, static_cast<std::uint32_t>(from.size()));
+    payload_ += from;
+    PutU32(payload_, static_cast<std::uint32_t>(to.size()));
+    payload_ += to;
     record_.clear();
-    Frame(record_, payload);
+    Frame(record_, payload_);
     if (!storage_.Append(record_)) {
       Fail();
     } else if (++unsynced_ >= kJournalSyncEvery) {
@@ -168,40 +280,82 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
     }
   }
   const MoveResult result = inner_.Move(from, to);
-  if (journaling && !failed_) {
-    if (result == MoveResult::Moved) {
-      ++moved_;
-    } else {
+  if (result == MoveResult::Moved) ++moved_;
+  if (Journaling()) {
+    if (result != MoveResult::Moved) {
       // The record is already written; say that it did not happen, so the
       // undo leaves alone whatever has that name.
       record_.clear();
       Frame(record_, std::string_view("N", 1));
       if (!storage_.Append(record_)) Fail();
+    } else if (stamp.kind == FileStamp::Kind::Changed) {
+      // The move itself changes what such a stamp holds (a rename is a
+      // change of the file): what the undo will find is the file as the
+      // move left it.
+      Record(kStampAfter, inner_.Identify(to));
     }
   }
   return result;
 }
 
-bool HasUndoableBatch(JournalStorage& storage) {
-  const std::optional<std::string> bytes = storage.Read();
-  if (!bytes) return false;
-  for (const JournalMove& move : ParseJournal(*bytes).moves)
-    if (move.moved) return true;
-  return false;
+namespace {
+
+// Reads the window's journal through `reader`; false when it has none.
+bool ReadJournal(JournalStorage& storage, JournalReader& reader) {
+  const bool had = storage.Read([&reader](std::string_view piece) { return reader.Feed(piece); });
+  reader.Finish();
+  return had;
+}
+
+}  // namespace
+
+std::size_t UndoableFiles(JournalStorage& storage) {
+  std::size_t files = 0;
+  JournalReader reader([&files](JournalMove& move) { files += move.moved ? 1 : 0; });
+  ReadJournal(storage, reader);
+  return files;
+}
+
+void RemoveLeftClaims(FileSystem& fileSystem, JournalStorage& storage) {
+  std::vector<std::pair<std::string, FileStamp>> claims;
+  JournalReader reader([&claims](JournalMove& move) {
+    if (move.moved && move.claimed && move.claim.kind != FileStamp::Kind::Unknown)
+      claims.emplace_back(std::move(move.to), move.claim);
+  });
+  ReadJournal(storage, reader);
+  for (const auto& [path, claim] : claims) fileSystem.RemoveClaim(path, claim);
+}
+
+Sameness CompareStamps(const FileStamp& recorded, const FileStamp& now) {
+  using Kind = FileStamp::Kind;
+  if (recorded.kind == Kind::Unknown || now.kind == Kind::Unknown) return Sameness::CannotTell;
+  if (recorded.volume != now.volume || recorded.file != now.file) return Sameness::Other;
+  if (recorded.kind != now.kind) return Sameness::CannotTell;
+  if (recorded.kind == Kind::Born)
+    return recorded.time == now.time ? Sameness::Same : Sameness::Other;
+  // A changed file and a new one under a reused number look alike here.
+  return recorded.time == now.time && recorded.size == now.size ? Sameness::Same
+                                                                : Sameness::CannotTell;
 }
 
 UndoReport UndoLastBatch(FileSystem& fileSystem, JournalStorage& storage) {
   UndoReport report;
-  const std::optional<std::string> bytes = storage.Read();
-  if (!bytes) return report;
+  std::vector<JournalMove> moves;
+  JournalReader reader([&moves](JournalMove& move) {
+    if (move.moved) moves.push_back(std::move(move));
+  });
+  if (!ReadJournal(storage, reader)) return report;
   report.hadJournal = true;
-  const JournalContents contents = ParseJournal(*bytes);
-  for (auto it = contents.moves.rbegin(); it != contents.moves.rend(); ++it) {
+  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
     const JournalMove& move = *it;
-    if (!move.moved) continue;
     const auto problem = [&](std::string why) {
       report.problems.push_back({move.to, std::move(why)});
     };
+    // Cut short between claiming the new name and moving onto it: the
+    // empty claim is ours to take back.
+    if (move.claimed && fileSystem.FileExists(move.from) &&
+        fileSystem.RemoveClaim(move.to, move.claim))
+      continue;
     if (!fileSystem.FileExists(move.to)) {
       // Under its old name already: a crash came before the move, or an
       // undo cut short has put it back.
@@ -209,9 +363,12 @@ UndoReport UndoLastBatch(FileSystem& fileSystem, JournalStorage& storage) {
       problem("it is gone");
       continue;
     }
-    if (move.stamp.known && storage.Stamp(move.to) != move.stamp) {
-      problem("it is another file than the one renamed");
-      continue;
+    switch (CompareStamps(move.stamp, fileSystem.Identify(move.to))) {
+      case Sameness::Same: break;
+      case Sameness::Other: problem("it is another file than the one renamed"); continue;
+      case Sameness::CannotTell:
+        problem("it cannot be told apart from another file that may have taken its name");
+        continue;
     }
     if (fileSystem.FileExists(move.from)) {
       problem("its old name \"" + move.from + "\" is taken");

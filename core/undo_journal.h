@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,23 +13,22 @@
 
 namespace tavorin {
 
-// What stays the same about a file when it is renamed on one volume, so
-// that an undo can tell the file it renamed from another that has taken
-// its name since: device and inode on Linux, creation time on Windows.
-struct FileStamp {
-  std::uint64_t a = 0;
-  std::uint64_t b = 0;
-  bool known = false;
-  bool operator==(const FileStamp&) const = default;
-};
-
-// Where the undo journal lives: one append-only file per user. The platform
-// decides the folder and how bytes become durable.
+// Where one window's undo journal lives. Several windows may be open at
+// once, each with a batch of its own to undo: a journal belongs to the
+// window that wrote it (or took it over), and no other window reads,
+// truncates or removes it while that window runs. The platform decides the
+// folder, how ownership is held and how bytes become durable.
 class JournalStorage {
  public:
   virtual ~JournalStorage() = default;
 
-  // Opens a new, empty journal in place of any old one. False when the
+  // For a window that has just opened: takes over the newest batch that no
+  // running window owns (one left by a window that was closed or killed),
+  // so that it can be undone after a restart or a crash. False when the
+  // journals cannot be trusted (a link, a pipe or another user's file where
+  // a journal should be); `Problem` then says why, and nothing is taken over.
+  virtual bool TakeOverLeftBatch() { return true; }
+  // Opens a new, empty journal for this window's next batch. False when the
   // journal cannot be written; `Problem` then says why.
   virtual bool Start() = 0;
   // Hands the bytes to the system, so a program that is killed loses none
@@ -36,12 +36,15 @@ class JournalStorage {
   virtual bool Append(std::string_view bytes) = 0;
   // Makes everything appended so far survive a power failure.
   virtual bool Sync() = 0;
+  // Ends the writing; the journal stays this window's.
   virtual void Close() = 0;
-  // The whole journal, or nothing when there is none.
-  virtual std::optional<std::string> Read() = 0;
-  // Removes the journal; the batch it recorded can no longer be undone.
-  virtual void Discard() = 0;
-  virtual FileStamp Stamp(const std::string& path) = 0;
+  // Hands this window's journal to `piece`, in order and a piece at a time,
+  // until it ends or `piece` returns false. False when the window has none.
+  virtual bool Read(const std::function<bool(std::string_view)>& piece) = 0;
+  // Removes this window's journal: its batch can no longer be undone. The
+  // window owns no journal afterwards, even when false says that it could
+  // not be removed.
+  virtual bool Discard() = 0;
   // Where the journal is and, after a failure, what went wrong.
   virtual std::string Problem() const = 0;
 };
@@ -50,8 +53,14 @@ class JournalStorage {
 struct JournalMove {
   std::string from;
   std::string to;
+  // The file before the move, and where the move changes what a stamp
+  // holds, again after it.
   FileStamp stamp;
   bool moved = true;  // false when the batch recorded that the move failed
+  // An empty file was (or was about to be) made at `to` to claim the name;
+  // `claim` says which, when it was made.
+  bool claimed = false;
+  FileStamp claim;
 };
 
 struct JournalContents {
@@ -59,8 +68,34 @@ struct JournalContents {
   bool complete = false;  // the batch reached its end
 };
 
-// Reads a journal's bytes. A record cut short by a crash, and anything
-// after it, is ignored.
+// Reads a journal's bytes as they come, a piece at a time, so that a large
+// journal never has to be in memory whole. A record cut short by a crash,
+// and anything after it, is ignored.
+class JournalReader {
+ public:
+  // Each move as soon as it is settled (a later record may still say it
+  // failed or claimed its name); the move may be taken.
+  explicit JournalReader(std::function<void(JournalMove&)> onMove) : onMove_(std::move(onMove)) {}
+  // False once the journal has ended: later bytes are not looked at.
+  bool Feed(std::string_view bytes);
+  // Settles the last move.
+  void Finish();
+  bool Complete() const { return complete_; }
+
+ private:
+  bool Parse(std::string_view record);
+  void Settle();
+
+  std::function<void(JournalMove&)> onMove_;
+  std::string carry_;  // the start of a record whose rest has not come yet
+  bool headerRead_ = false;
+  bool ended_ = false;
+  bool complete_ = false;
+  JournalMove pending_;
+  bool hasPending_ = false;
+};
+
+// The whole journal at once, for what is small.
 JournalContents ParseJournal(std::string_view bytes);
 
 // Moves are made durable in groups of this many: a power failure can lose
@@ -72,7 +107,7 @@ inline constexpr std::size_t kJournalSyncEvery = 256;
 // Passes every call on to `inner`, and journals each move before making it.
 // When the journal cannot be written the batch goes on exactly as it would
 // without one; only its undo is lost.
-class JournalingFileSystem final : public FileSystem {
+class JournalingFileSystem final : public FileSystem, private ClaimListener {
  public:
   JournalingFileSystem(FileSystem& inner, JournalStorage& storage);
 
@@ -82,14 +117,24 @@ class JournalingFileSystem final : public FileSystem {
   bool StemExists(const std::string& stem) override { return inner_.StemExists(stem); }
   std::string StemOwner(const std::string& stem) override { return inner_.StemOwner(stem); }
   MoveResult Move(const std::string& from, const std::string& to) override;
+  FileStamp Identify(const std::string& path) override { return inner_.Identify(path); }
+  bool RemoveClaim(const std::string& path, const FileStamp& stamp) override {
+    return inner_.RemoveClaim(path, stamp);
+  }
 
   // The last batch moved a file and its journal holds every move.
   bool Undoable() const { return moved_ > 0 && !failed_; }
+  // How many files the last batch moved.
+  std::size_t Moved() const { return moved_; }
   // The journal could not be written during the last batch.
   bool Failed() const { return failed_; }
 
  private:
   void Fail();
+  bool Journaling() const { return started_ && !failed_; }
+  void Record(char kind, const FileStamp& stamp);
+  void Claiming(const std::string& path) override;
+  void Claimed(const std::string& path, const FileStamp& stamp) override;
 
   FileSystem& inner_;
   JournalStorage& storage_;
@@ -101,8 +146,16 @@ class JournalingFileSystem final : public FileSystem {
   std::string record_;
 };
 
-// The journal holds a batch with at least one move that can be undone.
-bool HasUndoableBatch(JournalStorage& storage);
+// How many files the window's journal can put back: 0 when it has none.
+std::size_t UndoableFiles(JournalStorage& storage);
+
+// The journal's batch left claims behind (it was cut short between a claim
+// and its move): removes those that are still the empty files it made.
+void RemoveLeftClaims(FileSystem& fileSystem, JournalStorage& storage);
+
+// Whether a file found now is the one a stamp was taken of.
+enum class Sameness { Same, Other, CannotTell };
+Sameness CompareStamps(const FileStamp& recorded, const FileStamp& now);
 
 struct UndoProblem {
   std::string path;
@@ -118,9 +171,9 @@ struct UndoReport {
 
 // Moves every file of the journal's batch back, newest move first, with
 // the same move that never replaces a file. A file that no longer has its
-// new name, is not the file that was renamed, or whose old name is taken
-// is left as it is and reported. The journal is removed at the end; an
-// undo that is cut short can be run again.
+// new name, is not the file that was renamed (or cannot be told from
+// another), or whose old name is taken is left as it is and reported. The
+// journal is removed at the end; an undo that is cut short can be run again.
 UndoReport UndoLastBatch(FileSystem& fileSystem, JournalStorage& storage);
 
 // The summary box's text for the problems of an undo: the first twenty,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "core/ascii.h"
 #include "core/sequence_numbers.h"
@@ -124,7 +125,9 @@ void MainForm::FormCreate() {
   LoadSettings();
   acceptsDrops = true;
   startNumber = 1;
+  created_ = true;
   Changed();
+  if (!journalNotice_.empty()) TellJournalProblem(std::exchange(journalNotice_, {}));
 }
 
 bool MainForm::FormCloseQuery() {
@@ -190,28 +193,52 @@ void MainForm::RenameAll() {
   }
   JournalingFileSystem journaled(fileSystem_, *journal_);
   tavorin::RenameAll(fileList, journaled, view_, commonName, startNumber, BatchOptions());
-  UndoEnabled = journaled.Undoable();
-  Changed();
-  // After the batch, so that its boxes come as they always have; once per
-  // run, since the cause rarely goes away by itself.
-  if (journaled.Failed() && !journalProblemShown_) {
-    journalProblemShown_ = true;
-    MessageArgs box;
-    box.type = MessageType::Warning;
-    box.title = "Warning";
-    box.text =
+  SetUndoable(journaled.Undoable() ? journaled.Moved() : 0);
+  // After the batch, so that its boxes come as they always have.
+  if (journaled.Failed())
+    TellJournalProblem(
         "The files were renamed, but Undo Last Rename is not available: the undo "
         "journal could not be written (" +
-        journal_->Problem() + ").";
-    box.buttons = {Button::OK};
-    view_.Ask(box);
-  }
+        journal_->Problem() + ").");
+}
+
+void MainForm::TellJournalProblem(const std::string& text) {
+  // Once per run, since the cause rarely goes away by itself.
+  if (journalProblemShown_) return;
+  journalProblemShown_ = true;
+  view_.Ask(OneButtonBox(MessageType::Warning, "Warning", text));
+}
+
+std::string UndoCaption(std::size_t files) {
+  if (files == 0) return "&Undo Last Rename";
+  if (files == 1) return "&Undo Rename of 1 File";
+  return "&Undo Rename of " + std::to_string(files) + " Files";
+}
+
+void MainForm::SetUndoable(std::size_t files) {
+  UndoEnabled = files > 0;
+  undoFiles_ = files;
+  Changed();
 }
 
 void MainForm::SetUndoJournal(JournalStorage* journal) {
   journal_ = journal;
-  UndoEnabled = journal_ != nullptr && HasUndoableBatch(*journal_);
-  Changed();
+  if (journal_ == nullptr) {
+    SetUndoable(0);
+    return;
+  }
+  if (!journal_->TakeOverLeftBatch()) {
+    const std::string text = "Undo Last Rename is not available: " + journal_->Problem() + ".";
+    if (created_) {
+      TellJournalProblem(text);
+    } else {
+      journalNotice_ = text;
+    }
+  }
+  // A batch cut short between claiming a name and moving onto it left an
+  // empty file there.
+  RemoveLeftClaims(fileSystem_, *journal_);
+  SetUndoable(UndoableFiles(*journal_));
 }
 
 void MainForm::PreviewClick() {
@@ -224,7 +251,7 @@ void MainForm::PreviewClick() {
 void MainForm::UndoLastRenameClick() {
   if (journal_ == nullptr || !UndoEnabled) return;
   const UndoReport report = UndoLastBatch(fileSystem_, *journal_);
-  UndoEnabled = false;
+  SetUndoable(0);
   // The list shows the files where they are now.
   for (std::size_t i = 0; i < fileList.Count(); ++i) {
     const auto it = report.restored.find(fileList.At(i));
@@ -333,6 +360,8 @@ RenameOptions MainForm::BatchOptions() const {
 }
 
 std::optional<MenuItemState> MainForm::Item(CommandId command) const {
+  // The item names the batch Undo takes back.
+  if (command == CommandId::Undo) return MenuItemState{UndoCaption(undoFiles_), false};
   const MenuItemRow* entry = FindCommand(command);
   if (entry == nullptr || !entry->HasState()) return std::nullopt;
   MenuItemState state;

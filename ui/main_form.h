@@ -101,8 +101,10 @@ class MainForm {
   void UndoLastRenameClick();
 
   // Where the preview reads folders and the undo journal lives. Without
-  // them Preview and Undo stay unavailable. Setting the journal looks for a
-  // batch left by an earlier run, so Undo works after a restart or a crash.
+  // them Preview and Undo stay unavailable. Setting the journal takes over
+  // the newest batch left by a window that is no longer running, so Undo
+  // works after a restart or a crash; a batch of a window still open stays
+  // that window's.
   void SetDiskReader(DiskReader* reader) { diskReader_ = reader; }
   void SetUndoJournal(JournalStorage* journal);
 
@@ -137,6 +139,8 @@ class MainForm {
   void CheckWidth(int width);
   void FillFromStaging();
   void Changed() { view_.StateChanged(); }
+  void SetUndoable(std::size_t files);
+  void TellJournalProblem(const std::string& text);
 
   FormView& view_;
   Workspace& workspace_;
@@ -146,7 +150,13 @@ class MainForm {
   DiskReader* diskReader_ = nullptr;
   JournalStorage* journal_ = nullptr;
   bool journalProblemShown_ = false;
+  std::string journalNotice_;  // found before the window was made; shown then
+  bool created_ = false;
+  std::size_t undoFiles_ = 0;  // in the batch Undo would take back
 };
+
+// The Undo item's caption for a batch of `files` files; 0: nothing to undo.
+std::string UndoCaption(std::size_t files);
 
 // The working directory with one trailing separator.
 std::string StartDirectoryFrom(const std::string& workingDirectory, char separator);

@@ -1,10 +1,11 @@
 #include "platform/posix/disk_reader_posix.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/posix/folder_posix.h"
 
 namespace tavorin {
 
@@ -15,44 +16,39 @@ std::string Spelling(const std::string& folder) { return folder.empty() ? "." : 
 
 }  // namespace
 
+// Through folder handles, as the batch reads, so that the preview reaches
+// as deep as the batch and foresees no failure the batch does not have.
 bool PosixDiskReader::ReadFolder(const std::string& folder, Listing& listing) {
-  const int fd = ::open(Spelling(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const FolderHandle handle(Spelling(folder));
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return false;
-  }
+  if (handle.Fd() < 0 || ::fstat(handle.Fd(), &st) != 0) return false;
   listing.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return false;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat at {};
-      isFolder = ::fstatat(::dirfd(dir), entry->d_name, &at, AT_SYMLINK_NOFOLLOW) != 0 ||
-                 S_ISDIR(at.st_mode);
-    }
-    (isFolder ? listing.folders : listing.files).emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
+  Listing read;
+  read.identity = listing.identity;
+  const int error = ForEachEntry(handle.Fd(), [&read](const char* name, bool isFolder) {
+    (isFolder ? read.folders : read.files).emplace_back(name);
+    return true;
+  });
+  // Part of a folder is not the folder: it is taken as unreadable.
+  if (error != 0) return false;
+  listing = std::move(read);
   return true;
 }
 
 std::string PosixDiskReader::WhyFoldersRefuse(const std::string& fromFolder,
                                               const std::string& toFolder) {
-  struct stat source {
-  }, target{};
-  if (::stat(Spelling(toFolder).c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
+  const FolderHandle target(Spelling(toFolder));
+  const FolderHandle source(Spelling(fromFolder));
+  struct stat from {
+  }, to{};
+  if (target.Fd() < 0 || ::fstat(target.Fd(), &to) != 0)
     return "the folder \"" + toFolder + "\" does not exist";
-  if (::stat(Spelling(fromFolder).c_str(), &source) == 0 && source.st_dev != target.st_dev)
+  if (source.Fd() >= 0 && ::fstat(source.Fd(), &from) == 0 && from.st_dev != to.st_dev)
     return "it is on another drive than \"" + toFolder + "\"";
-  for (const std::string& changed : {fromFolder, toFolder})
-    if (::access(Spelling(changed).c_str(), W_OK | X_OK) != 0)
-      return "the folder \"" + changed + "\" may not be changed";
+  for (const auto& [handle, name] :
+       {std::pair{&source, &fromFolder}, std::pair{&target, &toFolder}})
+    if (handle->Fd() >= 0 && ::faccessat(handle->Fd(), ".", W_OK | X_OK, 0) != 0)
+      return "the folder \"" + *name + "\" may not be changed";
   return {};
 }
 

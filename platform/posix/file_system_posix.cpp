@@ -1,20 +1,23 @@
 #include "platform/posix/file_system_posix.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
-#include "core/hash.h"
-#include "core/path.h"
+#include "core/ascii.h"
 #include "core/stem_index.h"
+#include "core/undo_journal.h"
+#include "platform/posix/folder_posix.h"
 
 namespace tavorin {
 
@@ -29,91 +32,20 @@ std::pair<std::string_view, std::string_view> SplitPath(std::string_view path) {
   return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Opens a folder for reading and for the *at calls. A path longer than
-// PATH_MAX is walked a piece at a time, each piece below the limit.
-int OpenFolder(std::string_view path) {
-  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  if (path.size() < PATH_MAX) {
-    const int fd = ::open(std::string(path).c_str(), kFlags);
-    if (fd >= 0 || errno != ENAMETOOLONG) return fd;
-  }
-  int dir = AT_FDCWD;
-  if (!path.empty() && path.front() == '/') {
-    dir = ::open("/", kFlags);
-    if (dir < 0) return -1;
-    path.remove_prefix(1);
-  }
-  while (!path.empty()) {
-    std::size_t cut = path.size();
-    if (cut >= PATH_MAX) {
-      cut = path.rfind('/', PATH_MAX - 1);
-      if (cut == std::string_view::npos || cut == 0) {
-        if (dir != AT_FDCWD) ::close(dir);
-        errno = ENAMETOOLONG;
-        return -1;
-      }
-    }
-    const int next = ::openat(dir, std::string(path.substr(0, cut)).c_str(), kFlags);
-    const int error = errno;
-    if (dir != AT_FDCWD) ::close(dir);
-    if (next < 0) {
-      errno = error;
-      return -1;
-    }
-    dir = next;
-    path.remove_prefix(cut);
-    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  }
-  return dir == AT_FDCWD ? ::open(".", kFlags) : dir;
-}
-
-// A folder handle for one call, closed when it goes.
-class TemporaryFolder {
- public:
-  explicit TemporaryFolder(std::string_view path) : fd_(OpenFolder(path)) {}
-  ~TemporaryFolder() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  int Fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-bool IsFileAt(int dir, const char* name) {
-  struct stat st {};
-  return ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
-}
-
-// Calls `fn` with each name in the folder that is not a directory.
-template <typename Fn>
-bool ForEachFile(int folderFd, Fn&& fn) {
-  const int fd = ::dup(folderFd);
-  if (fd < 0) return false;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return false;
-  }
-  ::rewinddir(dir);  // the duplicate shares its position with the original
-  while (const dirent* entry = ::readdir(dir)) {
-    bool isDirectory = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) isDirectory = !IsFileAt(folderFd, entry->d_name);
-    if (!isDirectory && !fn(entry->d_name)) break;
-  }
-  ::closedir(dir);
-  return true;
+bool NameAnswersStem(std::string_view name, std::string_view stem) {
+  return EqualsIgnoreAsciiCase(name, stem) ||
+         (name.size() > stem.size() && name[stem.size()] == '.' &&
+          StartsWithIgnoreAsciiCase(name, stem));
 }
 
 // The "stem.*" question asked of the folder itself.
-bool ReadForStem(int folderFd, std::string_view stem) {
+bool ReadForStem(int folderFd, std::string_view folder, std::string_view stem) {
   bool found = false;
-  ForEachFile(folderFd, [&](const char* name) {
-    found = NameAnswersStem(name, stem);
+  const int error = ForEachEntry(folderFd, [&](const char* name, bool isFolder) {
+    found = !isFolder && NameAnswersStem(name, stem);
     return !found;
   });
+  if (error != 0) throw FolderReadError(std::string(folder), ErrorText(error));
   return found;
 }
 
@@ -128,13 +60,20 @@ int SystemLink(int fromDir, const char* from, int toDir, const char* to) {
 }
 int SystemUnlink(int dir, const char* name) { return ::unlinkat(dir, name, 0); }
 int SystemClaim(int dir, const char* name) {
-  const int fd = ::openat(dir, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  ::close(fd);
-  return 0;
+  return ::openat(dir, name, O_CREAT | O_EXCL | O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 int SystemRenameOver(int fromDir, const char* from, int toDir, const char* to) {
   return ::renameat(fromDir, from, toDir, to);
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  return hash ^ name.size();
 }
 
 bool Unsupported(int error) {
@@ -143,30 +82,61 @@ bool Unsupported(int error) {
 
 }  // namespace
 
+bool PosixFileSystem::NewsComplete(long fileSystemType) {
+  // Magic numbers of <linux/magic.h>, and of file systems it leaves out.
+  switch (static_cast<unsigned long>(fileSystemType) & 0xffffffffu) {
+    case 0x65735546:  // FUSE: sshfs, rclone, exFAT and NTFS drivers, virtiofs
+    case NFS_SUPER_MAGIC:
+    case 0xff534d42:  // CIFS
+    case 0xfe534d42:  // SMB2
+    case SMB_SUPER_MAGIC:
+    case V9FS_MAGIC:
+    case CODA_SUPER_MAGIC:
+    case AFS_SUPER_MAGIC:
+    case AFS_FS_MAGIC:
+    case CEPH_SUPER_MAGIC:
+    case 0x564c:      // NCP
+    case 0x01161970:  // GFS2
+    case 0x7461636f:  // OCFS2
+    case 0x0bd00bd0:  // Lustre
+    case 0x47504653:  // GPFS
+    case 0x20030528:  // OrangeFS
+    case 0x013111a8:  // IBRIX
+    case 0x19830326:  // FhGFS / BeeGFS
+      return false;
+    default: return true;
+  }
+}
+
 struct PosixFileSystem::Folder {
   int fd = -1;
-  int watch = -1;  // -1: no news comes, so the index cannot be trusted
+  int watch = -1;            // -1: no news comes
+  bool newsComplete = true;  // its file system tells of everything
   std::unique_ptr<StemIndex> index;
-  bool stale = false;  // news was lost: read the folder again before use
+  bool stale = false;   // news was lost: read the folder again before use
+  double readAt = 0;    // when the index was last read
+  double readCost = 0;  // and how long that took
+  std::string spelling;
   std::pair<std::uint64_t, std::uint64_t> id;
 
   ~Folder() {
     if (fd >= 0) ::close(fd);
   }
-  bool Trusted() const { return index != nullptr && watch >= 0 && !stale; }
+  // The index is true to the folder as it is now, without a look at it.
+  bool Kept() const { return index != nullptr && !stale && watch >= 0 && newsComplete; }
 };
 
 PosixFileSystem::MoveCalls PosixFileSystem::SystemMoveCalls() {
   return {SystemRenameNoReplace, SystemLink, SystemUnlink, SystemClaim, SystemRenameOver};
 }
 
-PosixFileSystem::PosixFileSystem() : calls_(SystemMoveCalls()) {}
+PosixFileSystem::PosixFileSystem() : calls_(SystemMoveCalls()), clock_(SteadySeconds) {}
 PosixFileSystem::~PosixFileSystem() { EndBatch(); }
 
 void PosixFileSystem::BeginBatch() {
   EndBatch();
   inBatch_ = true;
-  inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  inotify_ = newsWanted_ ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
 }
 
 void PosixFileSystem::EndBatch() {
@@ -194,7 +164,7 @@ PosixFileSystem::Folder* PosixFileSystem::CachedFolder(std::string_view spelling
 
 PosixFileSystem::Folder* PosixFileSystem::OpenCachedFolder(std::string_view spelling) {
   if (Folder* folder = CachedFolder(spelling)) return folder;
-  const int fd = OpenFolder(spelling);
+  const int fd = OpenFolderPath(spelling);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -211,6 +181,9 @@ PosixFileSystem::Folder* PosixFileSystem::OpenCachedFolder(std::string_view spel
     auto created = std::make_unique<Folder>();
     created->fd = fd;
     created->id = id;
+    created->spelling = spelling;
+    struct statfs fs {};
+    created->newsComplete = ::fstatfs(fd, &fs) == 0 && NewsComplete(fs.f_type);
     folder = created.get();
     byId_.emplace(id, std::move(created));
   }
@@ -231,19 +204,33 @@ void PosixFileSystem::Watch(Folder& folder) {
   byWatch_[watch] = &folder;
 }
 
-bool PosixFileSystem::ReadIndex(Folder& folder) {
+void PosixFileSystem::ReadIndex(Folder& folder) {
   // Watching first: whatever changes while the folder is read is heard of
   // afterwards, and checked against the disk then.
   Watch(folder);
+  const double start = clock_();
   auto index = std::make_unique<StemIndex>();
-  if (!ForEachFile(folder.fd, [&index](const char* name) {
-        index->Add(name);
-        return true;
-      }))
-    return false;
+  const int error = ForEachEntry(folder.fd, [&index](const char* name, bool isFolder) {
+    if (!isFolder) index->Add(name);
+    return true;
+  });
+  if (error != 0) {
+    // Part of a folder is not the folder: a name missing from it may well
+    // be there. Nothing is decided from it.
+    folder.index.reset();
+    throw FolderReadError(folder.spelling, ErrorText(error));
+  }
   folder.index = std::move(index);
   folder.stale = false;
-  return true;
+  folder.readAt = start;
+  folder.readCost = clock_() - start;
+}
+
+bool PosixFileSystem::Believed(const Folder& folder) {
+  if (folder.index == nullptr || folder.stale) return false;
+  if (folder.watch >= 0 && folder.newsComplete) return true;
+  const double bound = std::max(kStaleSeconds, kReadsPerBound * folder.readCost);
+  return clock_() - folder.readAt <= bound;
 }
 
 void PosixFileSystem::CheckName(Folder& folder, const char* name) {
@@ -300,7 +287,7 @@ void PosixFileSystem::Drain() {
       if (!expected_.empty()) {
         const ExpectedEvent& next = expected_.front();
         if (next.watch == event->wd && (event->mask & next.mask) != 0 &&
-            next.name == Fnv1a64(name)) {
+            next.name == NameHash(name)) {
           expected_.pop_front();
           continue;
         }
@@ -318,14 +305,14 @@ bool PosixFileSystem::FileExists(const std::string& path) {
   if (inBatch_) {
     Drain();
     if (Folder* folder = CachedFolder(directory)) {
-      if (folder->Trusted()) return folder->index->HasName(name);
+      if (folder->Kept()) return folder->index->HasName(name);
       return IsFileAt(folder->fd, std::string(name).c_str());
     }
   }
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
   if (errno != ENAMETOOLONG) return false;
-  const TemporaryFolder folder(directory);
+  const FolderHandle folder(directory);
   return folder.Fd() >= 0 && IsFileAt(folder.Fd(), std::string(name).c_str());
 }
 
@@ -335,50 +322,82 @@ bool PosixFileSystem::StemExists(const std::string& stem) {
     Drain();
     Folder* folder = OpenCachedFolder(directory);
     if (folder == nullptr) return false;
-    if (folder->index == nullptr || folder->stale) ReadIndex(*folder);
-    if (folder->Trusted()) return folder->index->Contains(name);
-    // No news can come of this folder (no inotify, or no watch left): only
-    // reading it afresh answers for it as it is now.
-    return ReadForStem(folder->fd, name);
+    if (!Believed(*folder)) ReadIndex(*folder);
+    return folder->index->Contains(name);
   }
-  const TemporaryFolder folder(directory);
-  return folder.Fd() >= 0 && ReadForStem(folder.Fd(), name);
+  const FolderHandle folder(directory);
+  return folder.Fd() >= 0 && ReadForStem(folder.Fd(), directory, name);
 }
 
-MoveResult PosixFileSystem::MoveBetween(int fromDir, const char* fromName, int toDir,
-                                        const char* toName, bool* renamedAtOnce) {
-  *renamedAtOnce = false;
+PosixFileSystem::MoveOutcome PosixFileSystem::MoveBetween(int fromDir, const char* fromName,
+                                                          int toDir, const char* toName,
+                                                          const std::string& to) {
+  MoveOutcome outcome;
   if (calls_.renameNoReplace(fromDir, fromName, toDir, toName) == 0) {
-    *renamedAtOnce = true;
-    return MoveResult::Moved;
+    outcome.result = MoveResult::Moved;
+    outcome.renamedAtOnce = true;
+    return outcome;
   }
-  if (!Unsupported(errno)) return MoveResult::Failed;
+  outcome.targetTaken = errno == EEXIST;
+  if (!Unsupported(errno)) return outcome;
 
   // A hard link refuses an existing target just as RENAME_NOREPLACE does.
   if (calls_.link(fromDir, fromName, toDir, toName) == 0) {
-    if (calls_.unlink(fromDir, fromName) == 0) return MoveResult::Moved;
+    if (calls_.unlink(fromDir, fromName) == 0) {
+      outcome.result = MoveResult::Moved;
+      return outcome;
+    }
     // Back to the old name only; if even that fails, the user must know
     // that one file now has two names.
-    return calls_.unlink(toDir, toName) == 0 ? MoveResult::Failed : MoveResult::LeftUnderBothNames;
+    if (calls_.unlink(toDir, toName) != 0) outcome.result = MoveResult::LeftUnderBothNames;
+    return outcome;
   }
   const int linkError = errno;
-  if (linkError != EPERM && !Unsupported(linkError)) return MoveResult::Failed;
+  outcome.targetTaken = linkError == EEXIST;
+  if (linkError != EPERM && !Unsupported(linkError)) return outcome;
 
   // No hard links either (FUSE vfat, exFAT, NTFS, some network mounts):
   // claim the name exclusively, then rename onto the claim, which is ours to
-  // replace. One window remains: a process that deletes our empty claim and
-  // puts a file of its own there between the two calls loses that file. No
-  // call that file systems like these offer closes it.
-  if (calls_.claim(toDir, toName) != 0) return MoveResult::Failed;
-  struct stat claimed {};
-  const bool knowClaim = ::fstatat(toDir, toName, &claimed, AT_SYMLINK_NOFOLLOW) == 0;
-  if (calls_.renameOver(fromDir, fromName, toDir, toName) == 0) return MoveResult::Moved;
-  // Take the claim back, unless someone has replaced it meanwhile.
-  struct stat now {};
-  if (knowClaim && ::fstatat(toDir, toName, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-      now.st_dev == claimed.st_dev && now.st_ino == claimed.st_ino && now.st_size == 0)
-    calls_.unlink(toDir, toName);
-  return MoveResult::Failed;
+  // replace. The journal hears of the claim before it is made, so that a
+  // program killed before the rename leaves an empty file that the next
+  // start knows to be its own.
+  if (listener_ != nullptr) listener_->Claiming(to);
+  const int claim = calls_.claim(toDir, toName);
+  if (claim < 0) {
+    outcome.targetTaken = errno == EEXIST;
+    return outcome;
+  }
+  if (listener_ != nullptr) listener_->Claimed(to, StampAt(claim, ""));
+  // The name must still hold the empty file made: the same file as the
+  // handle, with nothing written into it.
+  const auto stillOurs = [&] {
+    struct stat held {
+    }, named{};
+    return ::fstat(claim, &held) == 0 && held.st_size == 0 &&
+           ::fstatat(toDir, toName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  };
+  // Someone else's now: theirs to keep.
+  bool moved = false;
+  if (stillOurs()) {
+    // One window remains, and it is the platform's: a process that puts a
+    // file of its own in place of the claim between the look above and the
+    // rename loses that file. No call that these file systems offer closes
+    // it; the look narrows it to two system calls.
+    moved = calls_.renameOver(fromDir, fromName, toDir, toName) == 0;
+    // Take the claim back, unless someone has replaced it meanwhile.
+    if (!moved && stillOurs()) calls_.unlink(toDir, toName);
+  }
+  ::close(claim);
+  if (moved) outcome.result = MoveResult::Moved;
+  return outcome;
+}
+
+int PosixFileSystem::FolderOf(std::string_view directory, std::unique_ptr<FolderHandle>& once) {
+  if (inBatch_)
+    if (Folder* folder = OpenCachedFolder(directory)) return folder->fd;
+  once = std::make_unique<FolderHandle>(directory);
+  return once->Fd();
 }
 
 MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to) {
@@ -390,24 +409,27 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   Folder* toFolder = inBatch_ ? CachedFolder(toDirectory) : nullptr;
   // Folders the batch has not opened (a file chosen elsewhere) are opened
   // for this one move.
-  std::unique_ptr<TemporaryFolder> fromOnce;
-  std::unique_ptr<TemporaryFolder> toOnce;
+  std::unique_ptr<FolderHandle> fromOnce;
+  std::unique_ptr<FolderHandle> toOnce;
   int fromFd = fromFolder != nullptr ? fromFolder->fd : -1;
   int toFd = toFolder != nullptr ? toFolder->fd : -1;
   if (fromFd < 0) {
-    fromOnce = std::make_unique<TemporaryFolder>(fromDirectory);
+    fromOnce = std::make_unique<FolderHandle>(fromDirectory);
     fromFd = fromOnce->Fd();
   }
   if (toFd < 0) {
-    toOnce = std::make_unique<TemporaryFolder>(toDirectory);
+    toOnce = std::make_unique<FolderHandle>(toDirectory);
     toFd = toOnce->Fd();
   }
   if (fromFd < 0 || toFd < 0) return MoveResult::Failed;
 
-  bool renamedAtOnce = false;
-  const MoveResult result =
-      MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), &renamedAtOnce);
-  if (result != MoveResult::Moved) return result;
+  const MoveOutcome outcome =
+      MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), to);
+  if (outcome.result != MoveResult::Moved) {
+    // The index thought the name free: it is behind the folder.
+    if (outcome.targetTaken && toFolder != nullptr) toFolder->stale = true;
+    return outcome.result;
+  }
 
   if (fromFolder != nullptr && fromFolder->index != nullptr && fromFolder->index->HasName(fromName))
     fromFolder->index->Remove(fromName);
@@ -415,13 +437,33 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
     toFolder->index->Add(toName);
   // The news of a plain rename is known in advance; that of the fallbacks
   // is checked against the disk like anyone else's.
-  if (renamedAtOnce) {
+  if (outcome.renamedAtOnce) {
     if (fromFolder != nullptr && fromFolder->watch >= 0)
-      expected_.push_back({fromFolder->watch, IN_MOVED_FROM, Fnv1a64(fromName)});
+      expected_.push_back({fromFolder->watch, IN_MOVED_FROM, NameHash(fromName)});
     if (toFolder != nullptr && toFolder->watch >= 0)
-      expected_.push_back({toFolder->watch, IN_MOVED_TO, Fnv1a64(toName)});
+      expected_.push_back({toFolder->watch, IN_MOVED_TO, NameHash(toName)});
   }
   return MoveResult::Moved;
+}
+
+FileStamp PosixFileSystem::Identify(const std::string& path) {
+  const auto [directory, name] = SplitPath(path);
+  std::unique_ptr<FolderHandle> once;
+  return StampAt(FolderOf(directory, once), std::string(name).c_str());
+}
+
+bool PosixFileSystem::RemoveClaim(const std::string& path, const FileStamp& stamp) {
+  if (stamp.kind == FileStamp::Kind::Unknown) return false;
+  const auto [directory, name] = SplitPath(path);
+  const std::string nameText(name);
+  std::unique_ptr<FolderHandle> once;
+  const int dir = FolderOf(directory, once);
+  struct stat st {};
+  if (dir < 0 || ::fstatat(dir, nameText.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_size != 0)
+    return false;
+  if (CompareStamps(stamp, StampAt(dir, nameText.c_str())) != Sameness::Same) return false;
+  return ::unlinkat(dir, nameText.c_str(), 0) == 0;
 }
 
 }  // namespace tavorin

@@ -14,6 +14,7 @@
 
 namespace tavorin {
 
+class FolderHandle;
 class StemIndex;
 
 // The Linux stand-in for the Windows wildcard search and move. Within a
@@ -23,6 +24,16 @@ class StemIndex;
 // inotify news that is checked against the disk before it is believed. It
 // works relative to open folder handles, the cheapest path walk and the
 // only one that reaches past PATH_MAX.
+//
+// Where no news can be had (inotify's instances or watches are used up), or
+// where it cannot be believed (network and FUSE file systems accept a watch
+// but say nothing of what is changed elsewhere), an index is believed for a
+// bounded time and then read again: an answer about another process's
+// files is at most kStaleSeconds old, or four times as long as one read of
+// the folder takes where that is longer (a huge folder on a slow share), so
+// the re-reads take at most a fifth of the batch and it stays linear. The
+// batch's own moves are always in the index, and every move checks its
+// exact target name: no file is ever replaced, whatever the index says.
 class PosixFileSystem final : public FileSystem {
  public:
   PosixFileSystem();
@@ -35,6 +46,24 @@ class PosixFileSystem final : public FileSystem {
   bool FileExists(const std::string& path) override;
   bool StemExists(const std::string& stem) override;
   MoveResult Move(const std::string& from, const std::string& to) override;
+  FileStamp Identify(const std::string& path) override;
+  bool RemoveClaim(const std::string& path, const FileStamp& stamp) override;
+  void SetClaimListener(ClaimListener* listener) override { listener_ = listener; }
+
+  // How stale an answer about other processes' files may be where no news
+  // of them can be trusted; see above.
+  static constexpr double kStaleSeconds = 2.0;
+  static constexpr double kReadsPerBound = 4.0;
+  // Whether a file system of this statfs type tells inotify of every change
+  // made to it, including those made through another machine or a FUSE
+  // daemon's own side.
+  static bool NewsComplete(long fileSystemType);
+  // Works as where inotify is used up: from the next batch on, no news is
+  // asked for.
+  void DoWithoutChangeNews() { newsWanted_ = false; }
+  // Seconds on a steady clock; tests put in their own.
+  using Clock = double (*)();
+  void SetClockForTesting(Clock clock) { clock_ = clock; }
 
   // The system calls a move is made of, each returning 0 or -1 with errno
   // set as the system's would. Tests put in their own to play a file system
@@ -43,7 +72,8 @@ class PosixFileSystem final : public FileSystem {
     int (*renameNoReplace)(int fromDir, const char* from, int toDir, const char* to);
     int (*link)(int fromDir, const char* from, int toDir, const char* to);
     int (*unlink)(int dir, const char* name);
-    // Creates `name` exclusively, empty; fails with EEXIST when it exists.
+    // Creates `name` exclusively, empty, and returns its open handle; fails
+    // with EEXIST when it exists.
     int (*claim)(int dir, const char* name);
     // The overwriting rename, used only onto a claim of our own.
     int (*renameOver)(int fromDir, const char* from, int toDir, const char* to);
@@ -61,15 +91,27 @@ class PosixFileSystem final : public FileSystem {
 
   Folder* CachedFolder(std::string_view spelling);
   Folder* OpenCachedFolder(std::string_view spelling);
-  bool ReadIndex(Folder& folder);
+  void ReadIndex(Folder& folder);
+  bool Believed(const Folder& folder);
   void Watch(Folder& folder);
   void Drain();
   void Forget(Folder* folder);
   void CheckName(Folder& folder, const char* name);
-  MoveResult MoveBetween(int fromDir, const char* fromName, int toDir, const char* toName,
-                         bool* renamedAtOnce);
+  struct MoveOutcome {
+    MoveResult result = MoveResult::Failed;
+    bool renamedAtOnce = false;
+    bool targetTaken = false;
+  };
+  MoveOutcome MoveBetween(int fromDir, const char* fromName, int toDir, const char* toName,
+                          const std::string& to);
+  // The folder of `path`, handle and name: the batch's own handle where it
+  // has one, else one opened for the call in `once`.
+  int FolderOf(std::string_view directory, std::unique_ptr<FolderHandle>& once);
 
   MoveCalls calls_;
+  ClaimListener* listener_ = nullptr;
+  bool newsWanted_ = true;
+  Clock clock_;
   bool inBatch_ = false;
   int inotify_ = -1;
   std::string lastSpelling_;

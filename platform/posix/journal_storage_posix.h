@@ -2,64 +2,76 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "core/undo_journal.h"
 
 namespace tavorin {
 
-// $XDG_STATE_HOME/Kelvane/Tavorin/, or ~/.local/state/Kelvane/Tavorin/ when
-// XDG_STATE_HOME is not set to an absolute path; empty when neither is known.
-std::string DefaultJournalFolder();
+// $XDG_STATE_HOME, or ~/.local/state when XDG_STATE_HOME is not set to an
+// absolute path; empty when neither is known.
+std::string DefaultStateHome();
 
-// The undo journal as one append-only file, undo.journal, in `folder`
-// (created, private to the user, when first needed). Records are copied
-// into a shared mapping of the file's reserved space: they are in the
-// system's cache, and outlive a killed program, as soon as they are copied,
-// without a system call per move. Sync writes them to the disk (msync, the
-// fdatasync of the mapped range). Where space cannot be reserved ahead the
-// file is written with plain writes instead.
+// The undo journals of one user, each window's batch in a file of its own,
+// batch-<time>-<process>.journal in <state home>/Kelvane/Tavorin. The
+// window that writes a journal holds an flock on it for as long as it runs;
+// the lock goes with the process, however it ends, and a journal nobody
+// holds is one a fresh window may take over. Records are copied into a
+// shared mapping of the file's reserved space: they are in the system's
+// cache, and outlive a killed program, as soon as they are copied, without a
+// system call per move. Sync writes them to the disk (msync, the fdatasync of
+// the mapped range). Where space cannot be reserved ahead the file is
+// written with plain writes instead.
+//
+// Nothing here is followed or opened blindly: Kelvane and Tavorin must be
+// folders of the user's own (not links), and a journal a regular file of
+// the user's own, opened without blocking, so that a pipe or a link planted
+// where a journal is looked for never hangs the program or leads elsewhere.
 class PosixJournalStorage final : public JournalStorage {
  public:
-  explicit PosixJournalStorage(std::string folder);
+  // `stateHome` is taken as the user has set it, links included.
+  explicit PosixJournalStorage(std::string stateHome);
   ~PosixJournalStorage() override;
   PosixJournalStorage(const PosixJournalStorage&) = delete;
   PosixJournalStorage& operator=(const PosixJournalStorage&) = delete;
 
+  bool TakeOverLeftBatch() override;
   bool Start() override;
   bool Append(std::string_view bytes) override;
   bool Sync() override;
   void Close() override;
-  std::optional<std::string> Read() override;
-  void Discard() override;
-  FileStamp Stamp(const std::string& path) override;
+  bool Read(const std::function<bool(std::string_view)>& piece) override;
+  bool Discard() override;
   std::string Problem() const override { return problem_; }
 
-  const std::string& Path() const { return path_; }
+  // The journal folder, and this window's journal in it (empty when it
+  // owns none).
+  const std::string& Folder() const { return folder_; }
+  std::string Path() const;
 
  private:
-  bool Failed(const std::string& what);
+  // The journal folder, opened and checked; -1 with `missing` when it does
+  // not exist (and was not to be made), -1 with Problem set on failure.
+  int OpenFolder(bool create, bool& missing);
+  bool Failed(const std::string& what, const std::string& path);
   bool Reserve(std::size_t needed);
+  void Unmap();
 
+  std::string stateHome_;
   std::string folder_;
-  std::string path_;
-  int fd_ = -1;
   std::string problem_;
+  int dir_ = -1;      // the folder it is in
+  int fd_ = -1;       // this window's journal, locked, from its start to its discard
+  std::string name_;  // its name in the folder
+  std::uint64_t device_ = 0, inode_ = 0;
+  bool writing_ = false;
   char* map_ = nullptr;     // the reserved space, when mapped
   std::size_t mapped_ = 0;  // its size
   std::size_t size_ = 0;    // bytes of journal in it
   bool plainWrites_ = false;
-  // Each folder stamped in, open, with the inode of each of its names as
-  // one read of the folder found them: a batch stamps every file of a
-  // folder, and a look-up here is far cheaper than a stat call. Forgotten
-  // when a batch or an undo starts, so it is never older than either.
-  struct StampFolder {
-    int fd = -1;
-    std::uint64_t device = 0;
-    std::unordered_map<std::uint64_t, std::uint64_t> inodes;  // by name hash
-  };
-  void ForgetStamps();
-  std::unordered_map<std::string, StampFolder> stampFolders_;
+  // Journals this window gave up but could not remove or spoil: held, so
+  // that no other window takes them over while this one runs.
+  std::vector<int> held_;
 };
 
 }  // namespace tavorin

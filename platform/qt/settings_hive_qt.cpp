@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <QVariant>
 #include <cerrno>
@@ -164,8 +165,14 @@ std::optional<std::string> QtSettingsHive::ReadText(const std::string& section,
                                                     const std::string& name) {
   QSettings& settings = Settings();
   const QString key = KeyFor(section, name);
-  if (!settings.contains(key)) return std::nullopt;
-  const QVariant value = settings.value(key);
+  QVariant value;
+  if (settings.contains(key)) {
+    value = settings.value(key);
+  } else if (const auto salvaged = salvaged_.find(key); salvaged != salvaged_.end()) {
+    value = salvaged.value();
+  } else {
+    return std::nullopt;
+  }
   std::string text;
   switch (value.typeId()) {
     case QMetaType::QString: text = value.toString().toUtf8().toStdString(); break;
@@ -223,14 +230,36 @@ std::optional<std::string> QtSettingsHive::SetAsideDamaged() {
     aside = file + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
   QFile damaged(file);
   const std::string path = QFile::encodeName(file).toStdString();
+  // What can still be read of it is kept, as it was before files were set
+  // aside: a file cut off in its last line loses that line only.
+  Salvage(file);
+  bool keptSome = false;
+  for (auto it = salvaged_.cbegin(); it != salvaged_.cend(); ++it)
+    keptSome = keptSome || it.key().startsWith(QStringLiteral("Tavorin/"));
+  const std::string starts = keptSome ? "the options that could still be read from it, and the "
+                                        "default for the rest"
+                                      : "its default options";
   if (!damaged.rename(aside)) {
     return "The settings file \"" + path + "\" cannot be read and could not be moved aside (" +
-           damaged.errorString().toStdString() +
-           "). Tavorin starts with its default options and will not save over that file.";
+           damaged.errorString().toStdString() + "). Tavorin starts with " + starts +
+           ", and will not save over that file.";
   }
   return "The settings file \"" + path + "\" cannot be read. It was moved aside to \"" +
-         QFile::encodeName(aside).toStdString() +
-         "\", and Tavorin starts with its default options.";
+         QFile::encodeName(aside).toStdString() + "\", and Tavorin starts with " + starts + ".";
+}
+
+void QtSettingsHive::Salvage(const QString& file) {
+  salvaged_.clear();
+  QFile damaged(file);
+  if (!damaged.open(QIODevice::ReadOnly)) return;
+  QByteArray bytes = damaged.readAll();
+  // Every line the program writes ends with a newline: a last line without
+  // one was cut off, and a value cut short is no value.
+  if (!bytes.endsWith('\n')) bytes.truncate(bytes.lastIndexOf('\n') + 1);
+  QTemporaryFile copy(QDir(QDir::tempPath()).filePath(QStringLiteral("Tavorin.conf.XXXXXX")));
+  if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) return;
+  const QSettings readable(copy.fileName(), QSettings::IniFormat);
+  for (const QString& key : readable.allKeys()) salvaged_.insert(key, readable.value(key));
 }
 
 }  // namespace tavorin

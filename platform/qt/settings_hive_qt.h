@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +29,8 @@ namespace tavorin {
 //
 // A file that could not be read or parsed is never written over. Found so
 // at start-up, it is moved aside to "Tavorin.conf.damaged-<time>" and the
-// program goes on with a fresh file; found so later, every write raises
+// program goes on with a fresh file and whatever values could still be read
+// from the old one (a last line cut off is dropped); found so later, every write raises
 // "Failed to set data for '<name>'" and leaves the file as it was. Each write is saved at once
 // (atomically, through a temporary file), and a save that fails raises the same error with the old
 // file intact. "Failed to create key" is never raised: the group needs no creating of its own.
@@ -55,12 +57,15 @@ class QtSettingsHive : public SettingsHive {
  private:
   std::unique_ptr<QSettings> MakeSettings() const;
   QSettings& Settings();
+  // Keeps what can be read of a damaged file, for ReadText to fall back on.
+  void Salvage(const QString& file);
 
   std::optional<QString> filePath_;
   std::unique_ptr<QSettings> settings_;
   // The file was unreadable or unparsable when it was opened.
   bool damaged_ = false;
   bool leftoversRemoved_ = false;
+  QVariantMap salvaged_;
 };
 
 }  // namespace tavorin

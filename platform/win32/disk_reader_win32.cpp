@@ -50,7 +50,14 @@ bool Win32DiskReader::ReadFolder(const std::string& folder, Listing& listing) {
       listing.files.push_back(name);
     }
   } while (FindNextFileA(search, &found));
+  const DWORD error = GetLastError();
   FindClose(search);
+  // Part of a folder is not the folder: it is taken as unreadable.
+  if (error != ERROR_NO_MORE_FILES) {
+    listing.files.clear();
+    listing.folders.clear();
+    return false;
+  }
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/win32/file_system_win32.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -67,8 +69,23 @@ std::string FoldedFullPath(const std::string& folder) {
   return AsciiLowerCopy(full);
 }
 
+std::string SystemText(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message =
+      length > 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(error);
+  if (text != nullptr) ::LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.'))
+    message.pop_back();
+  return message;
+}
+
 // The folder's files by their long names, the only ones the probe counts,
-// from one walk; null when the folder cannot be read.
+// from one walk; null when the folder cannot be opened. A walk that breaks
+// off with an error is no picture of the folder: it throws.
 std::unique_ptr<StemIndex> ReadFolder(const std::string& folder) {
   WIN32_FIND_DATAA data;
   HANDLE search = ::FindFirstFileA((folder + "*").c_str(), &data);
@@ -77,8 +94,20 @@ std::unique_ptr<StemIndex> ReadFolder(const std::string& folder) {
   do {
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) index->Add(data.cFileName);
   } while (::FindNextFileA(search, &data));
+  const DWORD error = ::GetLastError();
   ::FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) throw FolderReadError(folder, SystemText(error));
   return index;
+}
+
+unsigned long long SteadyMilliseconds() { return ::GetTickCount64(); }
+
+// Network drives: the server tells of its own changes, but what other
+// clients do may never be heard of.
+bool NewsComplete(const std::string& folder) {
+  char volume[MAX_PATH * 4] = {};
+  if (!::GetVolumePathNameA(folder.c_str(), volume, sizeof volume)) return true;
+  return ::GetDriveTypeA(volume) != DRIVE_REMOTE;
 }
 
 // Whether `name`, exactly as spelled, is a file of the folder now: the
@@ -108,6 +137,9 @@ struct Win32FileSystem::Folder {
   std::string path;  // full, with its trailing "\"
   std::unique_ptr<StemIndex> index;
   bool stale = false;  // news was lost: read the folder again
+  bool newsComplete = true;
+  unsigned long long readAt = 0;    // when the index was last read
+  unsigned long long readCost = 0;  // and how long that took
   HANDLE handle = INVALID_HANDLE_VALUE;
   HANDLE event = nullptr;
   OVERLAPPED overlapped{};
@@ -177,7 +209,7 @@ std::string WhyWin32RefusesName(const std::string& name) {
   return WhyWindowsRefusesName(name, units > 0 ? static_cast<std::size_t>(units) : name.size());
 }
 
-Win32FileSystem::Win32FileSystem() = default;
+Win32FileSystem::Win32FileSystem() : clock_(SteadyMilliseconds) {}
 Win32FileSystem::~Win32FileSystem() = default;
 
 void Win32FileSystem::BeginBatch() {
@@ -210,8 +242,9 @@ Win32FileSystem::Folder* Win32FileSystem::FolderFor(std::string_view spelling, b
       if (!build) return nullptr;
       auto created = std::make_unique<Folder>();
       created->path = fullPath;
-      created->StartListening();
-      created->index = ReadFolder(created->path);
+      created->newsComplete = NewsComplete(fullPath);
+      if (newsWanted_) created->StartListening();
+      created->index = Read(*created);
       if (created->index == nullptr) return nullptr;
       folder = created.get();
       byFullPath_.emplace(std::move(fullPath), std::move(created));
@@ -253,13 +286,25 @@ void Win32FileSystem::Pump(Folder& folder) {
     }
     if (!folder.Listen()) folder.stale = true;
   }
-  if (folder.stale) {
-    if (std::unique_ptr<StemIndex> read = ReadFolder(folder.path)) {
-      folder.index = std::move(read);
-      // Without news, the folder must be read for every question.
-      folder.stale = !folder.listening;
-    }
+  // Without news that can be believed, the index is believed for a bounded
+  // time; see the class.
+  if (!folder.stale && folder.listening && folder.newsComplete) return;
+  const unsigned long long bound = std::max(kStaleMilliseconds, kReadsPerBound * folder.readCost);
+  if (!folder.stale && clock_() - folder.readAt <= bound) return;
+  if (std::unique_ptr<StemIndex> read = Read(folder)) {
+    folder.index = std::move(read);
+    folder.stale = false;
+    folder.expected.clear();
   }
+}
+
+std::unique_ptr<StemIndex> Win32FileSystem::Read(Folder& folder) {
+  const unsigned long long start = clock_();
+  std::unique_ptr<StemIndex> index = ReadFolder(folder.path);
+  ++folderReads_;
+  folder.readAt = start;
+  folder.readCost = clock_() - start;
+  return index;
 }
 
 bool Win32FileSystem::AwaitNewsForTesting(unsigned milliseconds) {
@@ -287,7 +332,7 @@ bool Win32FileSystem::StemExists(const std::string& stem) {
     // searched afresh.
     if (Folder* folder = FolderFor(SplitPath(stem).first, true)) {
       Pump(*folder);
-      if (!folder->stale) return folder->index->Contains(stemName);
+      return folder->index->Contains(stemName);
     }
   }
   // The stem comes from the user's common name, so it may hold "*" or "?".
@@ -321,7 +366,13 @@ MoveResult Win32FileSystem::Move(const std::string& from, const std::string& to)
     }
   }
   // MoveFileA never replaces an existing target; that is the whole point.
-  if (!::MoveFileA(from.c_str(), to.c_str())) return MoveResult::Failed;
+  if (!::MoveFileA(from.c_str(), to.c_str())) {
+    const DWORD error = ::GetLastError();
+    // The index thought the name free: it is behind the folder.
+    if (toFolder != nullptr && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+      toFolder->stale = true;
+    return MoveResult::Failed;
+  }
   if (fromFolder != nullptr && fromFolder->index->HasName(heldName))
     fromFolder->index->Remove(heldName);
   if (toFolder != nullptr && !toFolder->index->HasName(toName)) toFolder->index->Add(toName);
@@ -334,6 +385,21 @@ MoveResult Win32FileSystem::Move(const std::string& from, const std::string& to)
       toFolder->expected.emplace_back(FILE_ACTION_ADDED, std::string(toName));
   }
   return MoveResult::Moved;
+}
+
+FileStamp Win32FileSystem::Identify(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (HasWildcard(Win32FileName(path)) ||
+      !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return {};
+  const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+  FileStamp stamp;
+  stamp.kind = FileStamp::Kind::Changed;
+  stamp.file = join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime);
+  stamp.time = join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+  stamp.size = join(data.nFileSizeHigh, data.nFileSizeLow);
+  return stamp;
 }
 
 }  // namespace tavorin

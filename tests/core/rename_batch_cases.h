@@ -31,6 +31,11 @@ class InterposingFileSystem : public FileSystem {
     if (beforeMove) beforeMove(from, to);
     return inner_.Move(from, to);
   }
+  FileStamp Identify(const std::string& p) override { return inner_.Identify(p); }
+  bool RemoveClaim(const std::string& p, const FileStamp& s) override {
+    return inner_.RemoveClaim(p, s);
+  }
+  void SetClaimListener(ClaimListener* l) override { inner_.SetClaimListener(l); }
 
  private:
   FileSystem& inner_;

@@ -19,10 +19,39 @@ std::string NameOf(const std::string& path) {
 }  // namespace
 
 void FakeFileSystem::AddFile(const std::string& path, std::string content) {
-  entries_[path] = Entry{false, std::move(content)};
+  ++made_;
+  entries_[path] = Entry{false, std::move(content), made_, made_, 0};
 }
 
-void FakeFileSystem::AddDirectory(const std::string& path) { entries_[path] = Entry{true, {}}; }
+void FakeFileSystem::AddDirectory(const std::string& path) {
+  ++made_;
+  entries_[path] = Entry{true, {}, made_, made_, 0};
+}
+
+FileStamp FakeFileSystem::Identify(const std::string& path) {
+  const auto it = entries_.find(path);
+  if (it == entries_.end() || it->second.directory) return {};
+  const Entry& entry = it->second;
+  FileStamp stamp;
+  stamp.volume = 1;
+  stamp.file = entry.number;
+  if (birthTimes) {
+    stamp.kind = FileStamp::Kind::Born;
+    stamp.time = entry.born;
+  } else {
+    stamp.kind = FileStamp::Kind::Changed;
+    stamp.time = entry.changes;
+    stamp.size = entry.content.size();
+  }
+  return stamp;
+}
+
+void FakeFileSystem::ReuseNumber(const std::string& path, const std::string& of, bool sameBirth) {
+  Entry& entry = entries_.at(path);
+  const Entry& other = entries_.at(of);
+  entry.number = other.number;
+  if (sameBirth) entry.born = other.born;
+}
 
 void FakeFileSystem::Remove(const std::string& path) { entries_.erase(path); }
 
@@ -64,6 +93,7 @@ MoveResult FakeFileSystem::Move(const std::string& from, const std::string& to) 
     if (dir == entries_.end() || !dir->second.directory) return MoveResult::Failed;
   }
   entries_[to] = source->second;
+  ++entries_[to].changes;
   entries_.erase(from);
   ++moves;
   return MoveResult::Moved;

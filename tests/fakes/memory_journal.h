@@ -10,7 +10,7 @@
 namespace tavorin::testing {
 
 // The undo journal in memory; `writable` false plays a full or read-only
-// disk.
+// disk, `removable` false one whose journal cannot be removed either.
 class MemoryJournal : public JournalStorage {
  public:
   bool Start() override {
@@ -25,15 +25,25 @@ class MemoryJournal : public JournalStorage {
   }
   bool Sync() override { return open; }
   void Close() override { open = false; }
-  std::optional<std::string> Read() override { return bytes; }
-  void Discard() override {
-    open = false;
-    bytes.reset();
+  // In small pieces, as a large journal is read.
+  bool Read(const std::function<bool(std::string_view)>& piece) override {
+    if (!bytes) return false;
+    for (std::size_t at = 0; at < bytes->size(); at += 7)
+      if (!piece(std::string_view(*bytes).substr(at, 7))) break;
+    return true;
   }
-  FileStamp Stamp(const std::string&) override { return {}; }
-  std::string Problem() const override { return "the disk is full"; }
+  bool Discard() override {
+    open = false;
+    const bool removed = removable;
+    if (removed) bytes.reset();
+    return removed;
+  }
+  bool TakeOverLeftBatch() override { return refusal.empty(); }
+  std::string Problem() const override { return refusal.empty() ? "the disk is full" : refusal; }
 
+  std::string refusal;  // why the journals found at start-up are not trusted
   bool writable = true;
+  bool removable = true;
   bool open = false;
   std::optional<std::string> bytes;
 };

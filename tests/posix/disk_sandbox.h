@@ -1,6 +1,11 @@
 #pragma once
 
+#include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -54,5 +59,35 @@ class DiskSandbox : public Sandbox {
   std::string root_;
   PosixFileSystem fs_;
 };
+
+// A folder below `root` whose path is longer than PATH_MAX, made a piece
+// at a time; returns its path and leaves `fd` open on it. Remove it with
+// RemoveDeepFolder: the sandbox's own clean-up stops at PATH_MAX.
+inline std::string MakeDeepFolder(const std::string& root, int& fd) {
+  fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  std::string path = root;
+  const std::string piece(200, 'd');
+  while (fd >= 0 && path.size() <= PATH_MAX + 200) {
+    ::mkdirat(fd, piece.c_str(), 0755);
+    const int next = ::openat(fd, piece.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+    path += "/" + piece;
+  }
+  return path;
+}
+inline void RemoveDeepFolder(const std::string& root) {
+  // rm walks by handles.
+  std::system(("rm -rf '" + root + "/" + std::string(200, 'd') + "'").c_str());
+}
+// Writes a file through a folder handle.
+inline bool MakeFileAt(int dir, const char* name, const std::string& content) {
+  const int fd = ::openat(dir, name, O_CREAT | O_EXCL | O_WRONLY, 0644);
+  if (fd < 0) return false;
+  const bool written =
+      ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  ::close(fd);
+  return written;
+}
 
 }  // namespace tavorin::testing

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
@@ -19,6 +20,8 @@
 #include "core/file_list.h"
 #include "core/rename_batch.h"
 #include "core/sequence_numbers.h"
+#include "core/undo_journal.h"
+#include "platform/posix/journal_storage_posix.h"
 #include "tests/core/rename_batch_cases.h"
 #include "tests/posix/disk_sandbox.h"
 
@@ -295,6 +298,104 @@ TEST(PosixFileSystemMove, ALinkThatCannotBeTakenBackIsToldWithBothNames) {
   g_unlinkFailsFor = 0;
 }
 
+// Between the claim and the move onto it, another process replaces the
+// claim with a file of its own, or writes into it: that file is theirs.
+enum class Intruder { None, Replaces, WritesInto };
+Intruder g_intruder = Intruder::None;
+
+int ClaimThenIntrude(int dir, const char* name) {
+  const int claim = PosixFileSystem::SystemMoveCalls().claim(dir, name);
+  if (claim < 0 || g_intruder == Intruder::None) return claim;
+  if (g_intruder == Intruder::Replaces) ::unlinkat(dir, name, 0);
+  const int theirs = ::openat(dir, name, O_CREAT | O_WRONLY, 0644);
+  if (theirs >= 0) {
+    if (::write(theirs, "theirs", 6) != 6) std::abort();
+    ::close(theirs);
+  }
+  return claim;
+}
+
+TEST(PosixFileSystemMove, AClaimThatIsNoLongerTheEmptyFileMadeIsNotMovedOnto) {
+  struct Row {
+    const char* name;
+    Intruder intruder;
+    MoveResult expected;
+    Names files;
+    std::string c;  // c.txt's content
+  };
+  const Row rows[] = {
+      {"left alone", Intruder::None, MoveResult::Moved, {"b.txt", "c.txt"}, "a"},
+      {"replaced", Intruder::Replaces, MoveResult::Failed, {"a.txt", "b.txt", "c.txt"}, "theirs"},
+      {"written into",
+       Intruder::WritesInto,
+       MoveResult::Failed,
+       {"a.txt", "b.txt", "c.txt"},
+       "theirs"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DiskSandbox box;
+    box.MakeFile("a.txt", "a");
+    box.MakeFile("b.txt", "b");
+    auto calls = PosixFileSystem::SystemMoveCalls();
+    calls.renameNoReplace = NoReplaceRefused;
+    calls.link = LinksRefused;
+    calls.claim = ClaimThenIntrude;
+    box.Posix().SetMoveCallsForTesting(calls);
+    g_intruder = row.intruder;
+    EXPECT_EQ(box.Fs().Move(box.Path("a.txt"), box.Path("c.txt")), row.expected);
+    g_intruder = Intruder::None;
+    EXPECT_EQ(box.Files(""), row.files);
+    EXPECT_EQ(box.Read("c.txt"), row.c);
+  }
+}
+
+[[noreturn]] int KilledBeforeTheMove(int, const char*, int, const char*) { ::_exit(0); }
+
+// A program killed between claiming a name and moving onto it leaves an
+// empty file under the name, which later batches would skip and an undo
+// would call another file. Its journal knows the claim.
+TEST(PosixFileSystemMove, AClaimLeftByAProgramKilledBeforeItsMoveIsTakenBack) {
+  for (const bool byUndo : {false, true}) {
+    SCOPED_TRACE(byUndo ? "by the undo" : "at the next start");
+    DiskSandbox box;
+    DiskSandbox state;
+    box.MakeFile("a.txt", "a");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto calls = PosixFileSystem::SystemMoveCalls();
+      calls.renameNoReplace = NoReplaceRefused;
+      calls.link = LinksRefused;
+      calls.renameOver = KilledBeforeTheMove;
+      PosixFileSystem fs;
+      fs.SetMoveCallsForTesting(calls);
+      PosixJournalStorage storage(state.Root());
+      JournalingFileSystem journaled(fs, storage);
+      FileList list;
+      list.Assign({box.Path("a.txt")});
+      ScriptedPrompter prompter;
+      RenameAll(list, journaled, prompter, "pic", 1, PosixOptions());
+      ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(box.Files(""), (Names{"a.txt", "pic1.txt"}));
+
+    PosixJournalStorage storage(state.Root());
+    ASSERT_TRUE(storage.TakeOverLeftBatch());
+    PosixFileSystem fs;
+    if (byUndo) {
+      EXPECT_TRUE(UndoLastBatch(fs, storage).problems.empty());
+    } else {
+      RemoveLeftClaims(fs, storage);
+    }
+    EXPECT_EQ(box.Files(""), Names{"a.txt"});
+    EXPECT_EQ(box.Read("a.txt"), "a");
+  }
+}
+
 // A vfat image mounted through FUSE refuses RENAME_NOREPLACE and hard links
 // for real. Needs root, /dev/fuse, fusefat and mkfs.vfat.
 TEST(PosixFileSystemMove, BatchOnFuseVfat) {
@@ -322,12 +423,23 @@ TEST(PosixFileSystemMove, BatchOnFuseVfat) {
   FileList list;
   list.Assign({box.Path("card/a.jpg"), box.Path("card/b.jpg")});
   ScriptedPrompter prompter;
-  RenameAll(list, box.Fs(), prompter, "pic", 1, PosixOptions());
+  DiskSandbox state;
+  PosixJournalStorage storage(state.Root());
+  JournalingFileSystem journaled(box.Fs(), storage);
+  RenameAll(list, journaled, prompter, "pic", 1, PosixOptions());
   EXPECT_EQ(prompter.Shown().size(), 0u);
   EXPECT_EQ(Relative(box, list), (Names{"card/pic1.jpg", "card/pic3.jpg"}));
   EXPECT_EQ(box.Read("card/pic1.jpg"), "card/a.jpg");
   EXPECT_EQ(box.Read("card/pic2.txt"), "card/pic2.txt");
   EXPECT_EQ(box.Read("card/pic3.jpg"), "card/b.jpg");
+
+  // The card keeps no birth times: the undo tells its files by what the
+  // moves left them as.
+  EXPECT_EQ(box.Posix().Identify(box.Path("card/pic1.jpg")).kind, FileStamp::Kind::Changed);
+  const UndoReport report = UndoLastBatch(box.Fs(), storage);
+  EXPECT_TRUE(report.problems.empty());
+  EXPECT_EQ(box.Files("card"), (Names{"CARD", "a.jpg", "b.jpg", "pic2.txt"}));  // and its label
+  EXPECT_EQ(box.Read("card/a.jpg"), "card/a.jpg");
 }
 
 // --- Paths past PATH_MAX -------------------------------------------------

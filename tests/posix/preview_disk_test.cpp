@@ -126,5 +126,27 @@ TEST(PreviewOnDisk, TakesNamesOnlyWindowsRefuses) {
   }
 }
 
+// The preview reads folders through handles as the batch does, so a folder
+// deeper than PATH_MAX is no reason to predict a failure.
+TEST(PreviewOnDisk, ReachesPastPathMaxAsTheBatchDoes) {
+  DiskSandbox box;
+  int dir = -1;
+  const std::string deep = MakeDeepFolder(box.Root(), dir);
+  ASSERT_GE(dir, 0);
+  for (const char* name : {"a.jpg", "b.jpg", "pic2.txt"}) ASSERT_TRUE(MakeFileAt(dir, name, name));
+  ::close(dir);
+  const std::vector<std::string> entries = {deep + "/a.jpg", deep + "/b.jpg"};
+  PosixFileSystem disk;
+  PosixDiskReader reader;
+  RenameOptions options = PosixOptions();
+  options.width = 1;
+  const Preview preview = PreviewRename(entries, disk, reader, "pic", 1, options);
+  std::vector<std::string> notes;
+  for (const PreviewRow& row : preview.rows) notes.push_back(row.number + " " + row.note);
+  EXPECT_THAT(notes, ElementsAre("1 renamed", "2 number 2 skipped: pic2.txt already carries it",
+                                 "3 renamed"));
+  RemoveDeepFolder(box.Root());
+}
+
 }  // namespace
 }  // namespace tavorin::testing

@@ -4,15 +4,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <random>
 
 #include "core/undo_journal.h"
 #include "platform/posix/journal_storage_posix.h"
 #include "tests/core/rename_batch_cases.h"
+#include "tests/fakes/fake_file_system.h"
 #include "tests/posix/disk_sandbox.h"
 
 namespace tavorin::testing {
@@ -28,11 +33,22 @@ RenameOptions Width1() {
   return options;
 }
 
+// Everything the window's journal holds, as one text.
+std::string JournalBytes(JournalStorage& storage) {
+  std::string bytes;
+  storage.Read([&bytes](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
+  return bytes;
+}
+
 class UndoTest : public ::testing::Test {
  protected:
   DiskSandbox box;
   DiskSandbox state;
-  PosixJournalStorage storage{state.Root() + "/Kelvane/Tavorin"};
+  std::unique_ptr<PosixJournalStorage> window = std::make_unique<PosixJournalStorage>(state.Root());
+  PosixJournalStorage& storage = *window;
   FileList list;
   ScriptedPrompter prompter;
 
@@ -50,11 +66,19 @@ class UndoTest : public ::testing::Test {
     RenameAll(list, journal, prompter, "pic", 1, Width1());
     return journal;
   }
-  // The undo as a program started afresh runs it.
+  // The undo as a program started afresh runs it, after the window that
+  // ran the batch was closed.
   UndoReport Undo() {
-    PosixJournalStorage fresh(state.Root() + "/Kelvane/Tavorin");
+    window.reset();
+    PosixJournalStorage fresh(state.Root());
+    EXPECT_TRUE(fresh.TakeOverLeftBatch()) << fresh.Problem();
     PosixFileSystem fs;
     return UndoLastBatch(fs, fresh);
+  }
+  std::size_t LeftForAFreshWindow() {
+    PosixJournalStorage fresh(state.Root());
+    fresh.TakeOverLeftBatch();
+    return UndoableFiles(fresh);
   }
   // Each file's content, which says which file it was.
   std::vector<std::string> Contents() {
@@ -80,7 +104,7 @@ TEST_F(UndoTest, PutsBackEveryFileOfABatchWithSkippedNumbersAndOwnersMovedUp) {
                           "c.jpg: content of c.jpg", "pic2.txt: content of pic2.txt",
                           "pic3.jpg: content of pic3.jpg", "pic5.jpg: content of pic5.jpg"));
   EXPECT_EQ(report.restored.at(box.Path("pic4.jpg")), box.Path("b.jpg"));
-  EXPECT_FALSE(HasUndoableBatch(storage));  // once only
+  EXPECT_EQ(LeftForAFreshWindow(), 0u);  // once only
 }
 
 TEST_F(UndoTest, FailedMovesAreNotUndone) {
@@ -121,10 +145,12 @@ TEST_F(UndoTest, ABatchThatMovesNothingLeavesNothingToUndo) {
   Make({"a.jpg"});
   Choose({"a.jpg"});
   Rename(box.Fs());
-  ASSERT_TRUE(HasUndoableBatch(storage));
+  ASSERT_EQ(UndoableFiles(storage), 1u);
   // The second batch finds every name in place; the first is no longer the last.
   EXPECT_FALSE(Rename(box.Fs()).Undoable());
-  EXPECT_FALSE(HasUndoableBatch(storage));
+  EXPECT_EQ(UndoableFiles(storage), 0u);
+  window.reset();
+  EXPECT_EQ(LeftForAFreshWindow(), 0u);
 }
 
 TEST_F(UndoTest, AJournalThatCannotBeWrittenLeavesTheBatchAsItWas) {
@@ -136,7 +162,181 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenLeavesTheBatchAsItWas) {
   EXPECT_FALSE(journal.Undoable());
   EXPECT_THAT(box.Files(""), ElementsAre("pic1.jpg", "pic2.jpg"));
   EXPECT_THAT(prompter.Shown(), IsEmpty());
-  EXPECT_NE(storage.Problem().find("Kelvane/Tavorin"), std::string::npos);
+  EXPECT_NE(storage.Problem().find("Kelvane"), std::string::npos);
+}
+
+// --- Telling the renamed file from another that took its name --------------
+
+// ext4 gives a freed inode number to the next new file at once, so a file
+// deleted and made again under its name often has the old number.
+TEST_F(UndoTest, ANewFileUnderAReusedInodeNumberIsLeftAlone) {
+  Make({"a.jpg", "b.jpg"});
+  Choose({"a.jpg", "b.jpg"});
+  Rename(box.Fs());
+  struct stat old {};
+  ASSERT_EQ(::stat(box.Path("pic1.jpg").c_str(), &old), 0);
+  box.RemoveFile("pic1.jpg");
+  box.MakeFile("pic1.jpg", "a new photo");
+  struct stat now {};
+  ASSERT_EQ(::stat(box.Path("pic1.jpg").c_str(), &now), 0);
+  if (now.st_ino != old.st_ino) GTEST_SKIP() << "this file system did not reuse the number";
+  const UndoReport report = Undo();
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_EQ(report.problems[0].why, "it is another file than the one renamed");
+  EXPECT_THAT(Contents(), ElementsAre("b.jpg: content of b.jpg", "pic1.jpg: a new photo"));
+}
+
+TEST(UndoJournal, PastPathMaxAReplacedFileIsLeftAndTheRestPutBack) {
+  DiskSandbox box;
+  DiskSandbox state;
+  int dir = -1;
+  const std::string deep = MakeDeepFolder(box.Root(), dir);
+  ASSERT_GE(dir, 0);
+  for (const char* name : {"a.jpg", "b.jpg"}) ASSERT_TRUE(MakeFileAt(dir, name, name));
+  FileList list;
+  list.Assign({deep + "/a.jpg", deep + "/b.jpg"});
+  ScriptedPrompter prompter;
+  {
+    PosixJournalStorage storage(state.Root());
+    JournalingFileSystem journaled(box.Fs(), storage);
+    RenameAll(list, journaled, prompter, "pic", 1, Width1());
+    ASSERT_TRUE(journaled.Undoable());
+  }
+  ASSERT_EQ(::unlinkat(dir, "pic1.jpg", 0), 0);
+  ASSERT_TRUE(MakeFileAt(dir, "pic1.jpg", "another photo"));
+
+  PosixJournalStorage storage(state.Root());
+  ASSERT_TRUE(storage.TakeOverLeftBatch());
+  PosixFileSystem fs;
+  const UndoReport report = UndoLastBatch(fs, storage);
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_EQ(report.problems[0].path, deep + "/pic1.jpg");
+  EXPECT_EQ(report.problems[0].why, "it is another file than the one renamed");
+  struct stat st {};
+  EXPECT_EQ(::fstatat(dir, "b.jpg", &st, 0), 0) << "put back";
+  EXPECT_NE(::fstatat(dir, "a.jpg", &st, 0), 0) << "the other photo must not take its name";
+  ::close(dir);
+  RemoveDeepFolder(box.Root());
+}
+
+// --- The journal's folder and files ------------------------------------------
+
+TEST(UndoJournalFolder, NothingButTheUsersOwnJournalsIsReadOrFollowed) {
+  // A journal with one move, to be planted where it does not belong.
+  DiskSandbox elsewhere;
+  std::string journalFile;
+  {
+    DiskSandbox box;
+    box.MakeFile("a.jpg", "a");
+    FileList list;
+    list.Assign({box.Path("a.jpg")});
+    ScriptedPrompter prompter;
+    PosixJournalStorage storage(elsewhere.Root());
+    JournalingFileSystem journaled(box.Fs(), storage);
+    RenameAll(list, journaled, prompter, "pic", 1, Width1());
+    journalFile = storage.Path();
+  }
+  ASSERT_FALSE(journalFile.empty());
+  const std::string name = "batch-0000000000000001-1.journal";
+  struct Row {
+    const char* name;
+    std::function<void(const std::string& folder)> plant;
+    bool needsRoot;
+    std::string why;  // what the problem says after the folder's path
+  };
+  const Row rows[] = {
+      {"a pipe in a journal's place",
+       [&](const std::string& folder) { ::mkfifo((folder + "/" + name).c_str(), 0600); }, false,
+       "/" + name + "\" is not a regular file"},
+      {"a link in a journal's place",
+       [&](const std::string& folder) {
+         ::symlink(journalFile.c_str(), (folder + "/" + name).c_str());
+       },
+       false, "/" + name + "\" is not a regular file"},
+      {"another user's journal",
+       [&](const std::string& folder) {
+         std::filesystem::copy_file(journalFile, folder + "/" + name);
+         ::chown((folder + "/" + name).c_str(), 65534, 65534);
+       },
+       true, "/" + name + "\" belongs to another user"},
+  };
+  ::alarm(20);  // a pipe that is read hangs for good
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.needsRoot && ::geteuid() != 0) continue;
+    DiskSandbox state;
+    const std::string folder = state.Root() + "/Kelvane/Tavorin";
+    std::filesystem::create_directories(folder);
+    row.plant(folder);
+    PosixJournalStorage storage(state.Root());
+    EXPECT_FALSE(storage.TakeOverLeftBatch());
+    EXPECT_EQ(storage.Problem(), "the undo journal \"" + folder + row.why);
+    EXPECT_EQ(UndoableFiles(storage), 0u);
+  }
+  ::alarm(0);
+
+  // The folder itself a link, to a folder with a journal in it, or another
+  // user's: nothing is read from it and nothing written to it.
+  struct FolderRow {
+    const char* name;
+    bool link;
+    std::string why;
+  };
+  const FolderRow folderRows[] = {
+      {"a link in the folder's place", true,
+       "\" is not a folder of its own (it is a link or a file)"},
+      {"another user's folder", false, "\" belongs to another user"},
+  };
+  for (const FolderRow& row : folderRows) {
+    SCOPED_TRACE(row.name);
+    if (!row.link && ::geteuid() != 0) continue;
+    DiskSandbox state;
+    DiskSandbox target;
+    std::filesystem::copy_file(journalFile, target.Path(name));
+    std::filesystem::create_directories(state.Root() + "/Kelvane");
+    const std::string folder = state.Root() + "/Kelvane/Tavorin";
+    if (row.link) {
+      ASSERT_EQ(::symlink(target.Root().c_str(), folder.c_str()), 0);
+    } else {
+      std::filesystem::create_directories(folder);
+      ::chown(folder.c_str(), 65534, 65534);
+    }
+    PosixJournalStorage storage(state.Root());
+    EXPECT_FALSE(storage.TakeOverLeftBatch());
+    const std::string shown = row.link ? "\"" + folder : "the folder \"" + folder;
+    EXPECT_EQ(storage.Problem(), shown + row.why);
+    EXPECT_FALSE(storage.Start());
+    EXPECT_EQ(storage.Problem(), shown + row.why);
+    EXPECT_EQ(target.Files(""), std::vector<std::string>{name});
+  }
+}
+
+TEST(UndoJournal, IsReadInPieces) {
+  DiskSandbox state;
+  FakeFileSystem fake;
+  fake.AddDirectory("/pics");
+  PosixJournalStorage storage(state.Root());
+  JournalingFileSystem journaled(fake, storage);
+  journaled.BeginBatch();
+  for (int i = 0; i < 20000; ++i) {
+    const std::string from =
+        "/pics/a photo with a long name taken on a long trip, number " + std::to_string(i) + ".jpg";
+    fake.AddFile(from);
+    ASSERT_EQ(journaled.Move(from, "/pics/pic" + std::to_string(i) + ".jpg"), MoveResult::Moved);
+  }
+  journaled.EndBatch();
+  ASSERT_TRUE(journaled.Undoable());
+  std::size_t pieces = 0, largest = 0, total = 0;
+  storage.Read([&](std::string_view piece) {
+    ++pieces;
+    largest = std::max(largest, piece.size());
+    total += piece.size();
+    return true;
+  });
+  EXPECT_EQ(total, std::filesystem::file_size(storage.Path()));
+  EXPECT_GT(pieces, 20u);
+  EXPECT_LE(largest, 64u * 1024u);
+  EXPECT_EQ(UndoableFiles(storage), 20000u);
 }
 
 TEST(UndoJournal, ATornLastRecordIsIgnored) {
@@ -150,7 +350,7 @@ TEST(UndoJournal, ATornLastRecordIsIgnored) {
   ScriptedPrompter prompter;
   JournalingFileSystem journal(box.Fs(), storage);
   RenameAll(list, journal, prompter, "n", 1, Width1());
-  const std::string whole = *storage.Read();
+  const std::string whole = JournalBytes(storage);
   ASSERT_EQ(ParseJournal(whole).moves.size(), 2u);
   EXPECT_TRUE(ParseJournal(whole).complete);
   // Cut anywhere inside the second move's record: the first move stays.
@@ -207,6 +407,7 @@ TEST(UndoJournal, AProgramKilledMidBatchIsUndoneByTheNextOne) {
     ::waitpid(child, &status, 0);
 
     PosixJournalStorage storage(state.Root());
+    ASSERT_TRUE(storage.TakeOverLeftBatch());
     PosixFileSystem fs;
     const UndoReport report = UndoLastBatch(fs, storage);
     EXPECT_THAT(report.problems, IsEmpty());

@@ -39,6 +39,7 @@
 #include "platform/qt/main_window_qt.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
+#include "tests/fakes/memory_journal.h"
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/qt/foreign_drop_data.h"
 #include "tests/qt/qt_test_app.h"
@@ -474,6 +475,26 @@ TEST_F(MainFormWindow, CommandLineFilesAreListedAsADropAndRenamed) {
   // An empty command line changes nothing, as a drop of nothing does.
   window->DropFiles({});
   EXPECT_THAT(Form().fileList.Entries(), ElementsAre(root + "/trip01.JPG", root + "/trip02.jpg"));
+}
+
+// The Undo item names the batch it would take back, and goes back to its
+// own caption once there is none.
+TEST_F(MainFormWindow, TheUndoItemNamesItsBatch) {
+  MemoryJournal journal;
+  Form().SetUndoJournal(&journal);
+  MakeFile("a.jpg", "a");
+  MakeFile("b.jpg", "b");
+  window->DropFiles({root + "/a.jpg", root + "/b.jpg"});
+  window->MenuItem(CommandId::Confirm)->trigger();
+  QTest::keyClicks(window->nameBox(), "trip");
+  window->MenuItem(CommandId::RenameFiles)->trigger();
+  QAction* undo = window->MenuItem(CommandId::Undo);
+  EXPECT_EQ(undo->text().toStdString(), "&Undo Rename of 2 Files");
+  EXPECT_TRUE(undo->isEnabled());
+  undo->trigger();
+  EXPECT_EQ(FilesOnDisk(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(undo->text().toStdString(), "&Undo Last Rename");
+  EXPECT_FALSE(undo->isEnabled());
 }
 
 TEST_F(MainFormWindow, WidthItemsCarryNoMarkUntilTheSettingsChooseOne) {

@@ -120,18 +120,30 @@ TEST(QtSettingsHive, AwkwardTextComesBackByteForByte) {
 
 // A file QSettings cannot parse would be saved with only the part it
 // understood. At start-up it is moved aside instead, the user is told where
-// it went, and the options save again.
-TEST(QtSettingsHive, UnparsableFileIsSetAsideAtStartUp) {
+// it went, the values that can still be read are kept (but not a last line
+// that was cut off), and the options save again.
+TEST(QtSettingsHive, UnparsableFileIsSetAsideAtStartUpKeepingWhatCanBeRead) {
+  const std::string kept =
+      "the options that could still be read from it, and the default for the rest.";
+  const std::string defaults = "its default options.";
   struct Row {
     const char* name;
     std::string content;
+    int width;
+    bool confirmation;
+    std::string startsWith;
   } rows[] = {
       {"a line that is not a setting",
-       "[Tavorin]\nCodeNumber=4\nthis line is not a setting\n[Notes]\nKept=yes\n"},
-      {"binary bytes", std::string("\x7f"
-                                   "ELF\x02\x01\x01\0\0\0",
-                                   10)},
-      {"cut off in a group name", "[Tavorin]\nCodeNumber=4\n[Tav"},
+       "[Tavorin]\nCodeNumber=4\nthis line is not a setting\n[Notes]\nKept=yes\n", 4, true, kept},
+      {"binary bytes",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10),
+       2, true, defaults},
+      {"cut off in a group name", "[Tavorin]\nCodeNumber=4\n[Tav", 4, true, kept},
+      {"cut off in a line", "[Tavorin]\nCodeNumber=3\nConfirmation=0\nLastD", 3, false, kept},
+      {"cut off in a value after a line that is not a setting",
+       "[Tavorin]\nCodeNumber=5\nnot a setting\nConfirmation=0", 5, true, kept},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -152,15 +164,18 @@ TEST(QtSettingsHive, UnparsableFileIsSetAsideAtStartUp) {
     EXPECT_EQ(view.errors, std::vector<std::string>{
                                "The settings file \"" + QFile::encodeName(file).toStdString() +
                                "\" cannot be read. It was moved aside to \"" + asidePath +
-                               "\", and Tavorin starts with its default options."});
+                               "\", and Tavorin starts with " + row.startsWith});
     EXPECT_EQ(Slurp(dir.filePath(aside[0])), row.content);
-    EXPECT_TRUE(form.Item(CommandId::Width2)->checked) << "the default width";
+    EXPECT_EQ(form.NumberWidth(), row.width);
+    EXPECT_EQ(form.Item(CommandId::Confirm)->checked, row.confirmation);
 
     view.errors.clear();
     EXPECT_TRUE(form.FormCloseQuery());
     EXPECT_EQ(view.errors, std::vector<std::string>{});
     QtSettingsHive next(file);
-    EXPECT_EQ(ReadOptions(next).errors, std::vector<std::string>{});
+    const LoadedOptions loaded = ReadOptions(next);
+    EXPECT_EQ(loaded.errors, std::vector<std::string>{});
+    EXPECT_EQ(loaded.stored.options.width, row.width) << "saved again";
   }
 }
 

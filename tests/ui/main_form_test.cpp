@@ -563,11 +563,15 @@ TEST_F(MainFormUndoTest, PreviewShowsTheBatchAndTouchesNothing) {
 
 TEST_F(MainFormUndoTest, UndoPutsTheBatchBackAndTheListFollows) {
   EXPECT_FALSE(form.Enabled(CommandId::Undo));
+  EXPECT_EQ(form.Item(CommandId::Undo)->caption, "&Undo Last Rename");
   form.WMDropFiles({"/pics/a.jpg", "/pics/b.jpg", "/pics/p1.jpg"});
   form.RenameFilesClick();
   ASSERT_THAT(form.fileList.Entries(), ElementsAre("/pics/p1.jpg", "/pics/p3.jpg", "/pics/p4.jpg"));
   ASSERT_TRUE(form.Enabled(CommandId::Undo));
+  // The item names the batch it takes back.
+  EXPECT_EQ(form.Item(CommandId::Undo)->caption, "&Undo Rename of 2 Files");
   form.Execute(CommandId::Undo);
+  EXPECT_EQ(form.Item(CommandId::Undo)->caption, "&Undo Last Rename");
   EXPECT_THAT(fs.FilesIn("/pics"), ElementsAre("a.jpg", "b.jpg", "p1.jpg", "p2.jpg"));
   EXPECT_EQ(fs.Content("/pics/a.jpg"), "/pics/a.jpg");
   EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/p1.jpg", "/pics/a.jpg", "/pics/b.jpg"));
@@ -629,8 +633,34 @@ TEST_F(MainFormUndoTest, ALastBatchLeftByAnEarlierRunCanBeUndone) {
   MainForm next(otherView, workspace, fs, hive, '/');
   next.SetUndoJournal(&journal);
   EXPECT_TRUE(next.Enabled(CommandId::Undo));
+  EXPECT_EQ(next.Item(CommandId::Undo)->caption, "&Undo Rename of 1 File");
   next.Execute(CommandId::Undo);
   EXPECT_TRUE(fs.Has("/pics/a.jpg"));
+}
+
+TEST(MainFormJournal, JournalsThatCannotBeTrustedAreSaidOnceAndOfferNoUndo) {
+  FakeView view;
+  FakeWorkspace workspace("/home/u/work");
+  FakeFileSystem fs;
+  fs.AddDirectory("/pics");
+  fs.AddFile("/pics/a.jpg");
+  MemoryHive hive;
+  MemoryJournal journal;
+  journal.refusal = "the undo journal \"/s/batch-1.journal\" is not a regular file";
+  journal.writable = false;
+  MainForm form(view, workspace, fs, hive, '/');
+  form.SetUndoJournal(&journal);
+  EXPECT_TRUE(view.prompter.Shown().empty()) << "not before the window is made";
+  form.FormCreate();
+  form.ConfirmBeforeRenameClick();
+  form.WMDropFiles({"/pics/a.jpg"});
+  form.RenameFilesClick();  // cannot be journaled either: said once is enough
+  ASSERT_EQ(view.prompter.Shown().size(), 1u);
+  EXPECT_EQ(view.prompter.Shown()[0].title, "Warning");
+  EXPECT_EQ(view.prompter.Shown()[0].text,
+            "Undo Last Rename is not available: the undo journal \"/s/batch-1.journal\" is not a "
+            "regular file.");
+  EXPECT_FALSE(form.Enabled(CommandId::Undo));
 }
 
 }  // namespace

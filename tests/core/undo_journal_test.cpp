@@ -1,0 +1,156 @@
+// The undo's test of identity, on the fake file system: a file is put back
+// only when it is known to be the one the batch renamed.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/rename_batch.h"
+#include "core/undo_journal.h"
+#include "tests/fakes/fake_file_system.h"
+#include "tests/fakes/memory_journal.h"
+#include "tests/fakes/scripted_prompter.h"
+
+namespace tavorin::testing {
+namespace {
+
+// A file system that cannot say which file a path is.
+class NoStamps : public FakeFileSystem {
+ public:
+  FileStamp Identify(const std::string&) override { return {}; }
+};
+
+TEST(UndoIdentity, AFileIsPutBackOnlyWhenItIsKnownToBeTheOneRenamed) {
+  struct Row {
+    const char* name;
+    bool birthTimes;
+    bool stamps;
+    std::function<void(FakeFileSystem&)> meanwhile;
+    std::vector<std::string> files;  // of /pics afterwards: name and content
+    std::string why;                 // of the one problem, if any
+  };
+  const Row rows[] = {
+      {"with birth times, the same file", true, true, nullptr, {"a.jpg:a"}, ""},
+      {"with birth times, another file in its place",
+       true,
+       true,
+       [](FakeFileSystem& fs) { fs.AddFile("/pics/p1.jpg", "another"); },
+       {"p1.jpg:another"},
+       "it is another file than the one renamed"},
+      {"without birth times, the same file (the move changed its change time)",
+       false,
+       true,
+       nullptr,
+       {"a.jpg:a"},
+       ""},
+      {"without stamps",
+       true,
+       false,
+       nullptr,
+       {"p1.jpg:a"},
+       "it cannot be told apart from another file that may have taken its name"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    NoStamps noStamps;
+    FakeFileSystem stamping;
+    FakeFileSystem& fs = row.stamps ? stamping : noStamps;
+    fs.birthTimes = row.birthTimes;
+    fs.AddDirectory("/pics");
+    fs.AddFile("/pics/a.jpg", "a");
+    MemoryJournal journal;
+    FileList list;
+    list.Assign({"/pics/a.jpg"});
+    ScriptedPrompter prompter;
+    JournalingFileSystem journaled(fs, journal);
+    RenameOptions options;
+    options.separator = '/';
+    options.width = 1;
+    RenameAll(list, journaled, prompter, "p", 1, options);
+    ASSERT_TRUE(journaled.Undoable());
+    if (row.meanwhile) row.meanwhile(fs);
+    const UndoReport report = UndoLastBatch(fs, journal);
+    std::vector<std::string> files;
+    for (const std::string& name : fs.FilesIn("/pics"))
+      files.push_back(name + ":" + fs.Content("/pics/" + name));
+    EXPECT_EQ(files, row.files);
+    std::string why;
+    for (const UndoProblem& problem : report.problems) why += problem.why;
+    EXPECT_EQ(why, row.why);
+  }
+}
+
+// A file system that gives a freed number to the next new file: the new
+// file under the renamed one's name has the same number.
+TEST(UndoIdentity, ANewFileWithTheRenamedOnesNumberIsToldApart) {
+  struct Row {
+    const char* name;
+    bool birthTimes;
+    bool sameBirth;  // the new file even has the old one's birth time
+    std::string why;
+  };
+  const Row rows[] = {
+      {"its own birth time", true, false, "it is another file than the one renamed"},
+      {"no birth times kept: its own change time and size", false, false,
+       "it cannot be told apart from another file that may have taken its name"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeFileSystem fs;
+    fs.birthTimes = row.birthTimes;
+    fs.AddDirectory("/pics");
+    fs.AddFile("/pics/a.jpg", "a");
+    MemoryJournal journal;
+    JournalingFileSystem journaled(fs, journal);
+    journaled.BeginBatch();
+    ASSERT_EQ(journaled.Move("/pics/a.jpg", "/pics/p1.jpg"), MoveResult::Moved);
+    journaled.EndBatch();
+    fs.AddFile("/pics/keep", "a.jpg's number holder");
+    fs.ReuseNumber("/pics/keep", "/pics/p1.jpg", row.sameBirth);
+    fs.Remove("/pics/p1.jpg");
+    fs.AddFile("/pics/p1.jpg", "a new photo");
+    fs.ReuseNumber("/pics/p1.jpg", "/pics/keep", row.sameBirth);
+    fs.Remove("/pics/keep");
+    const UndoReport report = UndoLastBatch(fs, journal);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0].why, row.why);
+    EXPECT_EQ(fs.Content("/pics/p1.jpg"), "a new photo");
+    EXPECT_FALSE(fs.Has("/pics/a.jpg"));
+  }
+}
+
+TEST(UndoJournal, ReadInPiecesOfAnySizeItSaysTheSame) {
+  FakeFileSystem fs;
+  fs.AddDirectory("/pics");
+  MemoryJournal journal;
+  JournalingFileSystem journaled(fs, journal);
+  journaled.BeginBatch();
+  for (int i = 0; i < 5; ++i) {
+    fs.AddFile("/pics/f" + std::to_string(i));
+    journaled.Move("/pics/f" + std::to_string(i), "/pics/g" + std::to_string(i));
+  }
+  journaled.Move("/pics/gone", "/pics/g9");  // recorded, then said to have failed
+  journaled.EndBatch();
+  const std::string whole = *journal.bytes;
+  const JournalContents expected = ParseJournal(whole);
+  ASSERT_EQ(expected.moves.size(), 6u);
+  EXPECT_FALSE(expected.moves[5].moved);
+  for (std::size_t size : {1u, 2u, 9u, 64u}) {
+    SCOPED_TRACE(size);
+    std::vector<std::string> tos;
+    JournalReader reader(
+        [&tos](JournalMove& move) { tos.push_back(move.to + (move.moved ? "" : "!")); });
+    for (std::size_t at = 0; at < whole.size(); at += size)
+      reader.Feed(std::string_view(whole).substr(at, size));
+    reader.Finish();
+    EXPECT_THAT(tos, ::testing::ElementsAre("/pics/g0", "/pics/g1", "/pics/g2", "/pics/g3",
+                                            "/pics/g4", "/pics/g9!"));
+    EXPECT_TRUE(reader.Complete());
+  }
+}
+
+}  // namespace
+}  // namespace tavorin::testing
