@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/ascii.h"
@@ -237,8 +238,40 @@ void MainForm::PreviewClick() {
   view_.ShowPreview(preview);
 }
 
+namespace {
+
+// The files the journal's batch renamed, which its undo would put back.
+std::size_t RenamedFileCount(JournalStorage& journal) {
+  const std::optional<std::string> bytes = journal.Read();
+  if (!bytes) return 0;
+  std::size_t count = 0;
+  for (const JournalMove& move : ParseJournal(*bytes).moves)
+    if (move.moved) ++count;
+  return count;
+}
+
+MessageArgs ConfirmUndoArgs(std::size_t files) {
+  MessageArgs args;
+  args.type = MessageType::Confirmation;
+  args.title = "Confirm";
+  args.text = "Undo the rename of " +
+              (files == 1 ? std::string("one file") : std::to_string(files) + " files") + "?";
+  args.buttons = {Button::Yes, Button::Cancel};
+  args.defaultButton = Button::Yes;
+  args.escapeButton = Button::Cancel;
+  return args;
+}
+
+}  // namespace
+
 void MainForm::UndoLastRenameClick() {
   if (journal_ == nullptr || !UndoEnabled) return;
+  // A whole batch comes back from one key, Ctrl+Z, which is also the key
+  // that undoes typing: the same option that guards a rename guards this.
+  if (confirmBeforeRenameItem.checked) {
+    const std::size_t files = RenamedFileCount(*journal_);
+    if (files > 0 && view_.Ask(ConfirmUndoArgs(files)) != Button::Yes) return;
+  }
   const UndoReport report = UndoLastBatch(fileSystem_, *journal_);
   UndoEnabled = false;
   // The list shows the files where they are now.

@@ -207,7 +207,16 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   setCentralWidget(central);
 
   BuildMenus();
+  // The tool bar's buttons come after the list, for whoever works without
+  // a mouse; Space presses the one that has the focus.
   setTabOrder(nameBox_, fileList_);
+  QWidget* previous = fileList_;
+  for (const ToolButtonRow& entry : ToolbarButtons()) {
+    if (QToolButton* button = ToolButton(entry.command); button && entry.image >= 0) {
+      setTabOrder(previous, button);
+      previous = button;
+    }
+  }
   nameBox_->setFocus();
 
   // Small enough for any screen, big enough that every toolbar button, the
@@ -264,7 +273,7 @@ QWidget* QtMainWindow::BuildToolBar(QWidget* parent) {
     button->setIconSize({kToolImageSize, kToolImageSize});
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setFixedSize(kToolButtonWidth, kToolButtonHeight);
     toolButtons_[entry.command] = button;
     row->addWidget(button);
@@ -317,7 +326,11 @@ void QtMainWindow::BuildActions() {
       action->setCheckable(entry.checkable);
       // Drawn with radio marks; which one is checked stays MainForm's call.
       if (entry.radio) widths->addAction(action);
-      if (!entry.shortcut.empty()) action->setShortcut(QKeySequence(qt::ToQString(entry.shortcut)));
+      // The first key is the one the menu shows.
+      QList<QKeySequence> keys;
+      for (std::string_view key : {entry.shortcut, entry.desktopShortcut})
+        if (!key.empty()) keys.append(QKeySequence(qt::ToQString(key)));
+      action->setShortcuts(keys);
       const CommandId command = entry.command;
       connect(action, &QAction::triggered, this,
               [this, command] { Run([this, command] { form_.Execute(command); }); });

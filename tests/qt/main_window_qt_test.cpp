@@ -259,17 +259,18 @@ std::vector<std::string> DescribeMenuBar(QMenuBar* bar) {
 }
 
 TEST_F(MainFormWindow, MenusAsDesigned) {
-  EXPECT_THAT(DescribeMenuBar(window->menuBar()),
-              ElementsAre("&File", "  &Select Files...", "  &Tavorin... (disabled)",
-                          "  &Preview... (disabled)", "  &Undo Last Rename Ctrl+Z (disabled)",
-                          "  -", "  E&xit", "&Options", "  &Number Files As", "    1,2,3... ( )",
-                          "    01,02,03... (o)", "    001,002... ( )", "    0001,0002... ( )",
-                          "    00001,00002... ( )", "  Start renaming &From Number...",
-                          "  Use &Letters instead of numbers [ ]", "  -",
-                          "  &Sort by name all new inserted files [ ]",
-                          "  &Lowercase extension in all new renamed files [ ]",
-                          "  Ask for &confirmation on rename [x]", "&Help", "  &Contents F1", "  -",
-                          "  &About..."));
+  EXPECT_THAT(
+      DescribeMenuBar(window->menuBar()),
+      ElementsAre("&File", "  &Select Files... Ctrl+O", "  &Tavorin... (disabled)",
+                  "  &Preview... (disabled)", "  &Undo Last Rename Ctrl+Z (disabled)", "  -",
+                  "  E&xit Ctrl+Q", "&Options", "  &Number Files As", "    1,2,3... ( )",
+                  "    01,02,03... (o)", "    001,002... ( )", "    0001,0002... ( )",
+                  "    00001,00002... ( )", "  Start renaming &From Number...",
+                  "  Use &Letters instead of numbers [ ]", "  -",
+                  "  &Sort by name all new inserted files [ ]",
+                  "  &Lowercase extension in all new renamed files [ ]",
+                  "  Ask for &confirmation on rename [x]", "&Help", "  &Contents F1", "  -",
+                  "  &About..."));
 }
 
 // --- Typing, Enter and the menu commands ---------------------------------------
@@ -351,6 +352,8 @@ TEST_F(MainFormWindow, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
   } rows[] = {
       {"menu", [](QtMainWindow& w) { w.MenuItem(CommandId::Exit)->trigger(); }},
       {"toolbar", [](QtMainWindow& w) { w.ToolButton(CommandId::Exit)->click(); }},
+      {"Ctrl+Q",
+       [](QtMainWindow& w) { QTest::keyClick(w.nameBox(), Qt::Key_Q, Qt::ControlModifier); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -527,14 +530,32 @@ TEST_F(MainFormWindow, EveryControlHasAnAccessibleNameAndRole) {
       EXPECT_NE(line, std::string(role) + " ");
 }
 
-TEST_F(MainFormWindow, TabGoesFromTheNameBoxToTheListAndBack) {
+TEST_F(MainFormWindow, TabGoesFromTheNameBoxToTheListThroughTheToolBarAndBack) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   ASSERT_EQ(QApplication::focusWidget(), window->nameBox());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window->fileList());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window->nameBox());
+  // "Tavorin" is left out while there is nothing to rename.
+  const std::vector<QWidget*> expected = {
+      window->fileList(), window->ToolButton(CommandId::SelectFiles),
+      window->ToolButton(CommandId::Help), window->ToolButton(CommandId::Exit), window->nameBox()};
+  for (QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+  }
+  // Space presses the button that has the focus.
+  window->ToolButton(CommandId::Help)->setFocus();
+  QTest::keyClick(window->ToolButton(CommandId::Help), Qt::Key_Space);
+  EXPECT_EQ(helpRequests.size(), 1u);
+}
+
+TEST_F(MainFormWindow, CtrlOOpensTheOpenDialog) {
+  int opened = 0;
+  window->SetOpenHandler([&opened](const OpenArgs&) {
+    ++opened;
+    return OpenResult{};
+  });
+  QTest::keyClick(window->nameBox(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(opened, 1);
 }
 
 // --- Resizing --------------------------------------------------------------------
