@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -191,13 +192,53 @@ TEST_F(MainFormWindow, SitsAndMeasuresAsDesigned) {
   EXPECT_EQ(memoArea.top(), namePanel->geometry().bottom() + 1);
   EXPECT_EQ(memoArea.bottom(), window->centralWidget()->height() - 1);
   EXPECT_EQ(memoArea.width(), window->centralWidget()->width());
-  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  // Empty, it has nothing to scroll and shows no scroll bar.
+  EXPECT_FALSE(memo->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(memo->verticalScrollBar()->isVisible());
 
   // Only the window takes drops, wherever they land.
   EXPECT_TRUE(window->acceptDrops());
   EXPECT_FALSE(edit->acceptDrops());
   EXPECT_FALSE(memo->viewport()->acceptDrops());
+}
+
+// A desktop with larger text reports a logical DPI above 96; the layout
+// grows with it, as the Windows program's grows with its display's DPI.
+TEST_F(MainFormWindow, TheLayoutScalesWithTheDesktopsTextSize) {
+  struct Row {
+    double scale;  // logical DPI / 96
+    int font, toolBar, bevel, namePanel, nameLabel, nameBoxTop, nameBoxHeight;
+    QSize button, separator, icon, outer;
+  };
+  const Row rows[] = {
+      {96 / 96.0, 11, 38, 9, 34, 8, 8, 21, {71, 36}, {8, 36}, {16, 16}, {324, 308}},
+      {120 / 96.0, 14, 48, 11, 43, 10, 10, 26, {89, 45}, {10, 45}, {20, 20}, {405, 385}},
+      {144 / 96.0, 17, 57, 14, 51, 12, 12, 32, {107, 54}, {12, 54}, {24, 24}, {486, 462}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.scale * 96);
+    Start();
+    window->ScaleLayout(row.scale);
+    EXPECT_EQ(window->LayoutScale(), row.scale);
+    EXPECT_EQ(window->font().pixelSize(), row.font);
+    EXPECT_EQ(window->fileList()->font().pixelSize(), row.font);
+    EXPECT_EQ(window->frameGeometry().size(), row.outer);
+    EXPECT_EQ(window->findChild<QWidget*>("toolBar")->height(), row.toolBar);
+    EXPECT_EQ(window->findChild<QWidget*>("bevel")->height(), row.bevel);
+    EXPECT_EQ(window->namePanel()->height(), row.namePanel);
+    QToolButton* button = window->ToolButton(CommandId::SelectFiles);
+    EXPECT_EQ(button->size(), row.button);
+    EXPECT_EQ(button->iconSize(), row.icon);
+    EXPECT_EQ(window->findChild<QWidget*>("toolSeparator1")->size(), row.separator);
+    auto* label = window->namePanel()->findChild<QLabel*>("nameLabel");
+    EXPECT_EQ(label->pos(), QPoint(row.nameLabel, row.nameLabel));
+    QLineEdit* box = window->nameBox();
+    EXPECT_EQ(box->y(), row.nameBoxTop);
+    EXPECT_EQ(box->height(), row.nameBoxHeight);
+    EXPECT_GE(box->x(), static_cast<int>(std::lround(104 * row.scale)));
+    EXPECT_GT(box->x(), label->geometry().right() + 1) << "the caption runs into nameBox";
+    EXPECT_EQ(box->geometry().right(), window->namePanel()->width() - 1 - 4);
+  }
 }
 
 TEST_F(MainFormWindow, ToolbarAsDesigned) {
