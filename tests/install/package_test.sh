@@ -39,9 +39,10 @@ dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "no dependenc
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6svg6' || fail "no dependency on Qt's SVG library"
 # Debian's own checker: no error and no warning (the package's overrides
 # carry their reasons).
-lint=$(lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges') ||
-  fail "lintian: $lint"
-[[ -z $lint ]] || fail "lintian: $lint"
+lint_status=0
+lint=$(lintian --fail-on error,warning "$deb" 2>&1) || lint_status=$?
+lint=$(grep -v '^running with root privileges' <<<"$lint" || true)
+[[ $lint_status == 0 && -z $lint ]] || fail "lintian (status $lint_status): $lint"
 echo "package_test: lintian finds nothing"
 
 # The program each file type opens with, as GLib's desktops (gio) and the
@@ -67,8 +68,17 @@ defaults() {
 }
 defaults_before=$(defaults)
 
-# A tavorin installed before the test stays installed (as this build).
+# A tavorin installed before the test stays installed (as this build); one
+# the test installed goes again, also when a check fails.
 was_installed=$(dpkg-query -W -f='${Status}' tavorin 2>/dev/null | grep -c 'install ok installed' || true)
+unpacked=
+cleanup() {
+  [[ -n $unpacked ]] && rm -rf "$unpacked"
+  if [[ $was_installed == 0 ]] && dpkg-query -W -f='${Status}' tavorin 2>/dev/null | grep -q 'install ok installed'; then
+    dpkg_waiting -r tavorin >/dev/null || true
+  fi
+}
+trap cleanup EXIT
 dpkg_waiting -i "$deb" >/dev/null
 
 files=$(dpkg -L tavorin)
@@ -90,7 +100,6 @@ appstreamcli validate --no-net /usr/share/metainfo/org.example.tavorin.metainfo.
   fail "$(appstreamcli validate --no-net /usr/share/metainfo/org.example.tavorin.metainfo.xml)"
 # The metainfo finds the menu entry it launches, within the package.
 unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 appstreamcli validate-tree --no-net "$unpacked" >/dev/null ||
   fail "$(appstreamcli validate-tree --no-net "$unpacked")"
