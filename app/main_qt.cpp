@@ -16,6 +16,7 @@
 #include "platform/posix/journal_storage_posix.h"
 #include "platform/posix/workspace_posix.h"
 #include "platform/qt/about_box_qt.h"
+#include "platform/qt/layout_scale_qt.h"
 #include "platform/qt/main_window_qt.h"
 #include "platform/qt/settings_hive_qt.h"
 #include "ui/command_line.h"
@@ -139,7 +140,9 @@ int main(int argc, char** argv) {
   // The application's own help file, a bare name; MainForm has its own beside
   // the start directory, which is the one help asks for.
   application.setProperty("helpFile", QString::fromLatin1(tavorin::kHelpFileName));
-  application.setFont(tavorin::MainFormFont());
+  // Dialogs and boxes at the desktop's text size, as the main window.
+  application.setFont(
+      tavorin::MainFormFont(tavorin::qt::LayoutScale(QGuiApplication::primaryScreen())));
   // Lets a Wayland desktop match the window to its menu entry and icon.
   application.setDesktopFileName(QStringLiteral("org.example.tavorin"));
 
