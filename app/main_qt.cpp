@@ -16,6 +16,7 @@
 #include "platform/posix/journal_storage_posix.h"
 #include "platform/posix/workspace_posix.h"
 #include "platform/qt/about_box_qt.h"
+#include "platform/qt/layout_scale_qt.h"
 #include "platform/qt/main_window_qt.h"
 #include "platform/qt/settings_hive_qt.h"
 #include "tavorin_version.h"
@@ -69,18 +70,45 @@ std::vector<std::string> Arguments(int from, int to, char** argv) {
   return args;
 }
 
+// The options Qt 6 takes out of the arguments itself (QApplication,
+// QGuiApplication and the X11 platform), so that ours can be told from
+// strangers before Qt starts, which needs a display. Qt has the last word
+// once it runs.
+constexpr tavorin::ToolkitOption kQtOptions[] = {
+    {"-platform", true},      {"-platformpluginpath", true},
+    {"-platformtheme", true}, {"-plugin", true},
+    {"-qmljsdebugger", true}, {"-qwindowgeometry", true},
+    {"-qwindowicon", true},   {"-qwindowtitle", true},
+    {"-session", true},       {"-style", true},
+    {"-stylesheet", true},    {"-display", true},
+    {"-geometry", true},      {"-title", true},
+    {"-name", true},          {"-visual", true},
+    {"-reverse", false},      {"-widgetcount", false},
+    {"-testability", false},  {"-nograb", false},
+    {"-dograb", false},
+};
+
+int UnknownOption(const char* programName, const std::string& option) {
+  std::fprintf(stderr, "%s: unknown option '%s'\nTry '%s --help'.\n", programName, option.c_str(),
+               programName);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* programPath = argc > 0 ? argv[0] : "tavorin";
   const char* slash = std::strrchr(programPath, '/');
   const char* programName = slash != nullptr ? slash + 1 : programPath;
-  // Help and version come before anything that needs a display.
-  const tavorin::CommandLine asked = tavorin::ParseCommandLine(Arguments(1, argc, argv));
+  // The options come before anything that needs a display.
+  const tavorin::CommandLine asked = tavorin::ParseCommandLine(
+      tavorin::WithoutToolkitOptions(Arguments(1, argc, argv), kQtOptions));
   if (asked.action == tavorin::CommandLine::Action::Help)
     return PrintAndExit(UsageText(programName));
   if (asked.action == tavorin::CommandLine::Action::Version)
     return PrintAndExit(tavorin::VersionText());
+  if (asked.action == tavorin::CommandLine::Action::BadOption)
+    return UnknownOption(programName, asked.badOption);
 
   if (!HasDisplay()) {
     std::fprintf(stderr,
@@ -104,11 +132,8 @@ int main(int argc, char** argv) {
     rest.insert(rest.end(), files.begin(), files.end());
   }
   const tavorin::CommandLine line = tavorin::ParseCommandLine(rest);
-  if (line.action == tavorin::CommandLine::Action::BadOption) {
-    std::fprintf(stderr, "%s: unknown option '%s'\nTry '%s --help'.\n", programName,
-                 line.badOption.c_str(), programName);
-    return 2;
-  }
+  if (line.action == tavorin::CommandLine::Action::BadOption)
+    return UnknownOption(programName, line.badOption);
   // The title the desktop lists the program under. Not the display name:
   // Qt would append that to every window title, and box titles are exact.
   application.setApplicationName(QString::fromLatin1(tavorin::kApplicationTitle));
@@ -116,7 +141,9 @@ int main(int argc, char** argv) {
   // The application's own help file, a bare name; MainForm has its own beside
   // the start directory, which is the one help asks for.
   application.setProperty("helpFile", QString::fromLatin1(tavorin::kHelpFileName));
-  application.setFont(tavorin::MainFormFont());
+  // Dialogs and boxes at the desktop's text size, as the main window.
+  application.setFont(
+      tavorin::MainFormFont(tavorin::qt::LayoutScale(QGuiApplication::primaryScreen())));
   // Lets a Wayland desktop match the window to its menu entry and icon.
   application.setDesktopFileName(QStringLiteral(TAVORIN_APP_ID));
 
@@ -124,8 +151,16 @@ int main(int argc, char** argv) {
   // Relative names mean the folder the program was started in; loading the
   // settings moves the working directory elsewhere.
   const std::string startedIn = workspace.CurrentDirectory();
-  std::vector<std::string> files;
-  for (const std::string& file : line.files) files.push_back(tavorin::FullPath(file, startedIn));
+  std::vector<std::string> fullPaths;
+  for (const std::string& file : line.files)
+    fullPaths.push_back(tavorin::FullPath(file, startedIn));
+  // A name that is not a file would only come back as "not found" from the
+  // batch; say so now, once, where the user typed it.
+  const tavorin::ListableFiles listable =
+      tavorin::SortOutFiles(line.files, fullPaths, tavorin::KindOfPath, programName);
+  for (const std::string& complaint : listable.complaints)
+    std::fprintf(stderr, "%s\n", complaint.c_str());
+  const std::vector<std::string>& files = listable.files;
 
   tavorin::PosixFileSystem fileSystem;
   tavorin::QtSettingsHive hive;

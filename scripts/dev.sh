@@ -11,14 +11,15 @@ caller=$PWD
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
-run_packages=(cmake ninja-build g++ file qt6-base-dev qt6-qpa-plugins libgl-dev)
+run_packages=(cmake ninja-build g++ file qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev)
 test_packages=(
   "${run_packages[@]}"
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth x11-utils x11-apps imagemagick
   fusefat fuse dosfstools
-  openbox xdotool xclip desktop-file-utils appstream dpkg-dev man-db
+  openbox xdotool xclip desktop-file-utils appstream dpkg-dev man-db lintian libglib2.0-bin xdg-utils
+  x11-xserver-utils
   at-spi2-core python3-pyatspi dbus-daemon
   clang libclang-rt-14-dev
 )
@@ -133,9 +134,9 @@ case "${1:-}" in
     [[ $folder == /* ]] || folder=$caller/$folder
     [[ -d $folder ]] || { echo "No such folder: ${2:-$HOME}" >&2; exit 2; }
     install_packages "${run_packages[@]}"
-    cmake --preset linux -DTAVORIN_TESTS=OFF -DTAVORIN_BENCH=OFF >/dev/null
-    cmake --build --preset linux --target tavorin
-    program=$here/build/linux/app/tavorin
+    cmake --preset program >/dev/null
+    cmake --build --preset program --target tavorin
+    program=$here/build/program/app/tavorin
     if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
       echo "Built $program, but there is no display to open it on."
       echo "Run it from a desktop session, or: xvfb-run -a $program"

@@ -28,7 +28,7 @@ constexpr MenuItemRow Separator(std::string_view component) {
 
 constexpr MenuItemRow kFileMenu[] = {
     {.component = "selectFilesItem", .caption = "&Select Files...", .command = CommandId::SelectFiles,
-     .click = &F::SelectFilesClick},
+     .desktopShortcut = "Ctrl+O", .click = &F::SelectFilesClick},
     {.component = "renameFilesItem", .caption = "&Tavorin...", .command = CommandId::RenameFiles,
      .click = &F::RenameFilesClick},
     {.component = "previewItem", .caption = "&Preview...", .command = CommandId::Preview,
@@ -36,7 +36,8 @@ constexpr MenuItemRow kFileMenu[] = {
     {.component = "undoLastRenameItem", .caption = "&Undo Last Rename", .command = CommandId::Undo,
      .shortcut = "Ctrl+Z", .click = &F::UndoLastRenameClick},
     Separator("fileSeparator"),
-    {.component = "exitItem", .caption = "E&xit", .command = CommandId::Exit, .click = &F::ExitClick},
+    {.component = "exitItem", .caption = "E&xit", .command = CommandId::Exit,
+     .desktopShortcut = "Ctrl+Q", .click = &F::ExitClick},
 };
 
 constexpr MenuItemRow WidthItem(std::string_view component, std::string_view digits,

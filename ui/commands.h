@@ -63,6 +63,10 @@ struct MenuItemRow {
   MenuItemKind kind = MenuItemKind::Command;
   bool checkable = false;
   std::string_view shortcut = {};  // e.g. "F1"
+  // A key Linux desktops give this command everywhere (Ctrl+O, Ctrl+Q): the
+  // Qt program takes it beside `shortcut`, and shows it when there is no
+  // other. The Windows program keeps its own keys.
+  std::string_view desktopShortcut = {};
   void (MainForm::*click)() = nullptr;
   // The option whose check mark the item shows.
   bool Options::*option = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -248,8 +249,29 @@ void MainForm::PreviewClick() {
   view_.ShowPreview(preview);
 }
 
+namespace {
+
+MessageArgs ConfirmUndoArgs(std::size_t files) {
+  MessageArgs args;
+  args.type = MessageType::Confirmation;
+  args.title = "Confirm";
+  args.text = "Undo the rename of " +
+              (files == 1 ? std::string("one file") : std::to_string(files) + " files") + "?";
+  args.buttons = {Button::Yes, Button::Cancel};
+  args.defaultButton = Button::Yes;
+  args.escapeButton = Button::Cancel;
+  return args;
+}
+
+}  // namespace
+
 void MainForm::UndoLastRenameClick() {
   if (journal_ == nullptr || !UndoEnabled) return;
+  // A whole batch comes back from one key, Ctrl+Z, which is also the key
+  // that undoes typing: the same option that guards a rename guards this.
+  if (options.confirmBeforeRename && undoFiles_ > 0 &&
+      view_.Ask(ConfirmUndoArgs(undoFiles_)) != Button::Yes)
+    return;
   const UndoReport report = UndoLastBatch(fileSystem_, *journal_);
   SetUndoable(0);
   // The list shows the files where they are now.

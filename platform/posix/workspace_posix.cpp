@@ -1,5 +1,6 @@
 #include "platform/posix/workspace_posix.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,15 @@ std::string FullPath(std::string_view path, std::string_view workingDirectory) {
   }
   if (full.empty()) full = "/";
   return full;
+}
+
+PathKind KindOfPath(const std::string& path) {
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) return PathKind::Missing;
+  struct stat target {};
+  if (S_ISDIR(entry.st_mode) || (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)))
+    return PathKind::Folder;
+  return PathKind::File;
 }
 
 }  // namespace tavorin

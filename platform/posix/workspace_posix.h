@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/command_line.h"
 #include "ui/form_view.h"
 
 namespace tavorin {
@@ -19,5 +20,9 @@ class PosixWorkspace final : public Workspace {
 // mean the folder above. Without a working directory (it was removed) a
 // relative path stays as it is.
 std::string FullPath(std::string_view path, std::string_view workingDirectory);
+
+// What a path names, for the command line: nothing (not even a dangling
+// link), a folder (or a link to one), or something that can be listed.
+PathKind KindOfPath(const std::string& path);
 
 }  // namespace tavorin

@@ -2,15 +2,15 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
 #include <QScreen>
+#include <QSvgRenderer>
 
 #include "platform/qt/accessible_role_qt.h"
+#include "platform/qt/layout_scale_qt.h"
 
 // The icon's resource lives in a static library; nothing else would pull
 // it into the program.
@@ -70,43 +70,42 @@ QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QPixmap ProgramIcon() {
-  QPixmap icon(QStringLiteral(":/about/app_32.png"));
-  if (icon.isNull()) icon = QApplication::windowIcon().pixmap(32, 32);
-  return icon;
-}
+// The program icon drawn from its vector source at whatever size and pixel
+// ratio the box has, so it is sharp at any scale.
+class VectorImage : public QWidget {
+ public:
+  VectorImage(const QString& source, QWidget* parent) : QWidget(parent), renderer_(source) {}
 
-QFont BoxFont() {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer_.render(&painter, QRectF(rect()));
+  }
+
+ private:
+  QSvgRenderer renderer_;
+};
+
+QFont BoxFont(double scale) {
   // "MS Sans Serif" at 8 points where it exists; Arial's metric twin
   // otherwise, which keeps the notice inside its 176 pixels.
   QFont font;
   font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"),
                     QStringLiteral("Liberation Sans")});
-  font.setPixelSize(11);
+  font.setPixelSize(qt::Scaled(11, scale));
   return font;
 }
 
-// The box keeps the classic 3-D colours whatever the desktop's theme: its
-// white-shadowed title and its bevels only read on a mid-grey face.
-QPalette ClassicPalette() {
-  const QColor face(0xD4, 0xD0, 0xC8);
-  QPalette palette;
-  for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
-    palette.setColor(role, face);
-  palette.setColor(QPalette::Light, Qt::white);
-  palette.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    palette.setColor(role, Qt::black);
-  return palette;
-}
-
-QFont TitleFont() {
+QFont TitleFont(double scale) {
   QFont font;
   font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  font.setPixelSize(15);
+  font.setPixelSize(qt::Scaled(15, scale));
   font.setBold(true);
   return font;
 }
+
+bool IsDark(const QColor& colour) { return colour.lightnessF() < 0.5; }
 
 }  // namespace
 
@@ -115,9 +114,6 @@ QtAboutBox::QtAboutBox(AboutBox& logic, QWidget* parent)
   InitAboutResources();
   setWindowTitle(QStringLiteral("About"));
   qt::SetAccessibleRole(this, QAccessible::Window);
-  setFixedSize(kAboutClientWidth, kAboutClientHeight);
-  setFont(BoxFont());
-  setPalette(ClassicPalette());
 
   std::map<std::string_view, QWidget*> made;
   for (const AboutItem& item : AboutItems()) {
@@ -130,22 +126,12 @@ QtAboutBox::QtAboutBox(AboutBox& logic, QWidget* parent)
         qt::SetAccessibleRole(widget, QAccessible::Pane);
         break;
       case AboutItem::Kind::Image: {
-        auto* image = new QLabel(owner);
-        image->setPixmap(ProgramIcon());
-        image->setScaledContents(true);
-        image->setAccessibleName(QStringLiteral("Tavorin"));
+        auto* image = new VectorImage(QStringLiteral(":/about/app.svg"), owner);
+        qt::SetAccessibleRole(image, QAccessible::Graphic, QStringLiteral("Tavorin"));
         widget = image;
         break;
       }
-      case AboutItem::Kind::Label: {
-        auto* label = new QLabel(Text(item.text), owner);
-        if (item.bold) label->setFont(TitleFont());
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, item.white ? Qt::white : Qt::black);
-        label->setPalette(colours);
-        widget = label;
-        break;
-      }
+      case AboutItem::Kind::Label: widget = new QLabel(Text(item.text), owner); break;
       case AboutItem::Kind::AddressBox: {
         auto* box = new QLineEdit(Text(item.text), owner);
         box->setReadOnly(true);
@@ -162,17 +148,54 @@ QtAboutBox::QtAboutBox(AboutBox& logic, QWidget* parent)
       }
     }
     widget->setObjectName(Text(item.component));
-    if (item.width > 0 && item.height > 0) {
-      widget->setGeometry(item.left, item.top, item.width, item.height);
-    } else {
-      widget->adjustSize();
-      widget->move(item.left, item.top);
-    }
     widget->installEventFilter(this);
     made[item.component] = widget;
     components_[widget] = item.component;
+    placed_.push_back({widget, &item});
   }
+  ApplyScale(qt::LayoutScale(QGuiApplication::primaryScreen()));
+  FollowPalette();
   hide();
+}
+
+void QtAboutBox::ApplyScale(double scale) {
+  scale_ = scale;
+  const auto scaled = [scale](int pixels) { return qt::Scaled(pixels, scale); };
+  setFixedSize(scaled(kAboutClientWidth), scaled(kAboutClientHeight));
+  setFont(BoxFont(scale));
+  for (const auto& [widget, item] : placed_) {
+    if (item->bold) widget->setFont(TitleFont(scale));
+    if (item->width > 0 && item->height > 0) {
+      widget->setGeometry(scaled(item->left), scaled(item->top), scaled(item->width),
+                          scaled(item->height));
+    } else {
+      widget->adjustSize();
+      widget->move(scaled(item->left), scaled(item->top));
+    }
+  }
+}
+
+void QtAboutBox::FollowPalette() {
+  // The title and version read as text with a shadow: dark text with a
+  // light one on a light face, as designed, and light text with a dark one
+  // in a dark theme.
+  const QPalette& colours = palette();
+  const QColor text = colours.color(QPalette::WindowText);
+  const QColor shadow =
+      IsDark(text) ? colours.color(QPalette::Light) : colours.color(QPalette::Shadow);
+  for (const auto& [widget, item] : placed_) {
+    QPalette own = colours;
+    if (item->kind == AboutItem::Kind::Label) {
+      own.setColor(QPalette::WindowText, item->white ? shadow : text);
+    } else if (item->kind == AboutItem::Kind::AddressBox) {
+      // Flat on the button face, as designed.
+      own.setColor(QPalette::Base, colours.color(QPalette::Button));
+      own.setColor(QPalette::Text, colours.color(QPalette::ButtonText));
+    } else {
+      continue;
+    }
+    if (own != widget->palette()) widget->setPalette(own);
+  }
 }
 
 QWidget* QtAboutBox::Component(std::string_view component) const {
@@ -183,8 +206,11 @@ QWidget* QtAboutBox::Component(std::string_view component) const {
 
 void QtAboutBox::ShowBox() {
   logic_.Show();
-  if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+  if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    // Drawn at the desktop's text size on the screen it opens on.
+    if (const double scale = qt::LayoutScale(screen); scale != scale_) ApplyScale(scale);
     move(screen->geometry().center() - rect().center());
+  }
   show();
   raise();
   activateWindow();
@@ -209,6 +235,12 @@ void QtAboutBox::changeEvent(QEvent* event) {
     FollowLogic();
   }
   QWidget::changeEvent(event);
+  // A change of theme while the program runs.
+  if (event->type() == QEvent::PaletteChange && !followingPalette_) {
+    followingPalette_ = true;
+    FollowPalette();
+    followingPalette_ = false;
+  }
 }
 
 void QtAboutBox::keyPressEvent(QKeyEvent* event) {

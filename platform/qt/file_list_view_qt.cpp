@@ -128,8 +128,9 @@ QtFileListView::QtFileListView(QWidget* parent)
   setSelectionBehavior(SelectRows);
   setHorizontalScrollMode(ScrollPerPixel);
   setVerticalScrollMode(ScrollPerItem);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Scroll bars for a list that needs them; an empty one shows none.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFocusPolicy(Qt::StrongFocus);
   // Drops belong to the window, wherever they land.
   setAcceptDrops(false);

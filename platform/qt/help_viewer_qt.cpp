@@ -5,8 +5,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
@@ -24,6 +26,11 @@ namespace tavorin {
 namespace {
 
 inline constexpr char kViewerName[] = "TavorinHelpViewer";
+// The size the page reads well at, where the screen has the room.
+inline constexpr QSize kViewerSize(560, 600);
+// Of the screen's free height, what is left for the window manager's frame
+// and title bar.
+inline constexpr int kFrameAllowance = 48;
 
 QString ContextAnchor(int context) { return QStringLiteral("context-%1").arg(context); }
 
@@ -71,7 +78,6 @@ class HelpViewer : public QWidget {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
-    resize(560, 600);
     // The keys that close a document window elsewhere on the desktop.
     for (const QKeySequence& keys :
          {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
@@ -120,6 +126,16 @@ class HelpViewer : public QWidget {
   QString notFound_;
 };
 
+// On the screen the program's window is on, placed as HelpViewerGeometry
+// says.
+void FitToScreen(QWidget* viewer, QWidget* parent) {
+  QScreen* screen = parent != nullptr ? parent->screen() : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return viewer->resize(kViewerSize);
+  viewer->setScreen(screen);
+  viewer->setGeometry(HelpViewerGeometry(screen->availableGeometry()));
+}
+
 // One viewer for the program, as WinHelp keeps one window per help file.
 QPointer<HelpViewer>& OpenViewer() {
   static QPointer<HelpViewer> viewer;
@@ -127,6 +143,13 @@ QPointer<HelpViewer>& OpenViewer() {
 }
 
 }  // namespace
+
+QRect HelpViewerGeometry(const QRect& room) {
+  const QSize size =
+      kViewerSize.boundedTo(QSize(room.width() - kFrameAllowance, room.height() - kFrameAllowance));
+  return QRect(room.x() + (room.width() - size.width()) / 2,
+               room.y() + (room.height() - size.height()) / 2, size.width(), size.height());
+}
 
 QString HelpPagePath(const QString& helpFile) {
   if (helpFile.endsWith(QStringLiteral(".hlp"), Qt::CaseInsensitive))
@@ -155,7 +178,10 @@ QString FindHelpPage(const std::string& helpFile) {
 
 void ShowHelpViewer(QWidget* parent, const std::string& helpFile, int context) {
   QPointer<HelpViewer>& viewer = OpenViewer();
-  if (!viewer) viewer = new HelpViewer(parent);
+  if (!viewer) {
+    viewer = new HelpViewer(parent);
+    FitToScreen(viewer, parent);
+  }
   viewer->Open(helpFile, context);
   viewer->show();
   viewer->ShowTopMargin();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -20,6 +21,11 @@ namespace tavorin {
 // where it looked. The window is not modal, and a second request reuses
 // the window already open.
 void ShowHelpViewer(QWidget* parent, const std::string& helpFile, int context);
+
+// Where the viewer opens in `room`, the free part of a screen: at the size
+// the page reads well at where the screen has the room, never bigger than
+// the room less a window frame, centred in it.
+QRect HelpViewerGeometry(const QRect& room);
 
 // "Tavorin.hlp" -> "Tavorin.html", in whatever folder it names; a name
 // without the ".hlp" extension is taken as it is.

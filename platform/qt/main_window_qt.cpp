@@ -15,11 +15,14 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSysInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <cmath>
 #include <string_view>
 
 #include "core/ascii.h"
@@ -27,6 +30,7 @@
 #include "platform/qt/dialogs_qt.h"
 #include "platform/qt/file_list_view_qt.h"
 #include "platform/qt/help_viewer_qt.h"
+#include "platform/qt/layout_scale_qt.h"
 #include "platform/qt/preview_window_qt.h"
 #include "platform/qt/text_qt.h"
 #include "ui/form_layout.h"
@@ -137,13 +141,13 @@ std::optional<std::string> LocalPath(std::string_view uri, std::string_view host
 
 }  // namespace
 
-QFont MainFormFont() {
+QFont MainFormFont(double scale) {
   QFont font;
   font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                     QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                     QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(kMainFormFontPixels);
+  font.setPixelSize(qt::Scaled(kMainFormFontPixels, scale));
   return font;
 }
 
@@ -174,7 +178,11 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QString::fromLatin1(kMainFormCaption));
   setWindowIcon(ProgramIcon());
-  setFont(MainFormFont());
+  // Where the window is designed to open, and the desktop's text size there.
+  const QScreen* screen =
+      QGuiApplication::screenAt(QPoint(kMainFormBounds.left, kMainFormBounds.top));
+  scale_ = qt::LayoutScale(screen ? screen : QGuiApplication::primaryScreen());
+  setFont(MainFormFont(scale_));
   // Menus and dialogs are windows of their own; they take the form's font too.
   setAttribute(Qt::WA_WindowPropagation);
   setAcceptDrops(true);
@@ -186,11 +194,10 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(BuildToolBar(central));
-  auto* bevel = new TopEdge(central);
-  bevel->setObjectName(QStringLiteral("bevel"));
-  bevel->setFixedHeight(kBevelHeight);
-  qt::SetAccessibleRole(bevel, QAccessible::Separator);
-  layout->addWidget(bevel);
+  bevel_ = new TopEdge(central);
+  bevel_->setObjectName(QStringLiteral("bevel"));
+  qt::SetAccessibleRole(bevel_, QAccessible::Separator);
+  layout->addWidget(bevel_);
   layout->addWidget(BuildNamePanel(central));
 
   auto* listPanel = new QWidget(central);
@@ -207,19 +214,84 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   setCentralWidget(central);
 
   BuildMenus();
+  // The tool bar's buttons come after the list, for whoever works without
+  // a mouse; Space presses the one that has the focus.
   setTabOrder(nameBox_, fileList_);
+  QWidget* previous = fileList_;
+  for (const ToolButtonRow& entry : ToolbarButtons()) {
+    if (QToolButton* button = ToolButton(entry.command); button && entry.image >= 0) {
+      setTabOrder(previous, button);
+      previous = button;
+    }
+  }
   nameBox_->setFocus();
+
+  ApplyLayoutScale();
+  // Placed where it was designed, in screen pixels as the Windows program
+  // places it; sized as designed at this desktop's text size.
+  move(kMainFormBounds.left, kMainFormBounds.top);
+  resize(Scaled(kMainFormBounds.width), Scaled(kMainFormBounds.height));
+  StateChanged();
+}
+
+int QtMainWindow::Scaled(int pixels) const { return qt::Scaled(pixels, scale_); }
+
+void QtMainWindow::ApplyLayoutScale() {
+  setFont(MainFormFont(scale_));
+  toolBar_->setFixedHeight(Scaled(kToolBarHeight));
+  // The etched edge takes the pixels above the buttons.
+  toolBar_->layout()->setContentsMargins(0, Scaled(kToolBarHeight) - Scaled(kToolButtonHeight), 0,
+                                         0);
+  for (QWidget* gap : toolSeparators_)
+    gap->setFixedSize(Scaled(kToolSeparatorWidth), Scaled(kToolButtonHeight));
+  for (const auto& [command, button] : toolButtons_) {
+    button->setIconSize({Scaled(kToolImageSize), Scaled(kToolImageSize)});
+    button->setFixedSize(Scaled(kToolButtonWidth), Scaled(kToolButtonHeight));
+  }
+  bevel_->setFixedHeight(Scaled(kBevelHeight));
+
+  namePanel_->setFixedHeight(Scaled(kNamePanelHeight));
+  nameLabel_->move(Scaled(kNameLabelLeft), Scaled(kNameLabelTop));
+  nameLabel_->adjustSize();
+  // A label that reaches the box reads as one word with its text; keep a
+  // few pixels between them, as the designed font does.
+  constexpr int kLabelGap = 6;
+  nameBoxLeft_ =
+      std::max(Scaled(kNameBoxBounds.left), nameLabel_->geometry().right() + 1 + Scaled(kLabelGap));
+  nameBox_->setGeometry(nameBoxLeft_, Scaled(kNameBoxBounds.top), Scaled(kNameBoxBounds.width),
+                        Scaled(kNameBoxBounds.height));
+  // Once the window is up; until then its first resize does this.
+  if (isVisible()) FollowNameBoxWidth();
 
   // Small enough for any screen, big enough that every toolbar button, the
   // whole name box and a few lines of the list stay in view.
   fileList_->setMinimumHeight(fileList_->LineHeight() * 3 +
                               fileList_->horizontalScrollBar()->sizeHint().height() +
                               2 * fileList_->frameWidth());
+  setMinimumSize(0, 0);
+  centralWidget()->layout()->activate();
   setMinimumSize(minimumSizeHint());
+}
 
-  move(kMainFormBounds.left, kMainFormBounds.top);
-  resize(kMainFormBounds.width, kMainFormBounds.height);
-  StateChanged();
+void QtMainWindow::ScaleLayout(double scale) {
+  if (scale <= 0 || scale == scale_) return;
+  // The outer size, as designed sizes are; taken before the new minimum
+  // size can push it.
+  const QSize frame = frameGeometry().size() - size();
+  const QSize outer = frameGeometry().size();
+  const double ratio = scale / scale_;
+  scale_ = scale;
+  ApplyLayoutScale();
+  resize(static_cast<int>(std::lround(outer.width() * ratio)) - frame.width(),
+         static_cast<int>(std::lround(outer.height() * ratio)) - frame.height());
+}
+
+void QtMainWindow::FollowScreen(QScreen* screen) {
+  disconnect(screenDpiWatch_);
+  if (screen == nullptr) return;
+  screenDpiWatch_ = connect(screen, &QScreen::logicalDotsPerInchChanged, this,
+                            [this, screen] { ScaleLayout(qt::LayoutScale(screen)); });
+  ScaleLayout(qt::LayoutScale(screen));
 }
 
 QtMainWindow::~QtMainWindow() {
@@ -235,12 +307,10 @@ void QtMainWindow::Create() {
 
 QWidget* QtMainWindow::BuildToolBar(QWidget* parent) {
   auto* bar = new TopEdge(parent);
+  toolBar_ = bar;
   bar->setObjectName(QStringLiteral("toolBar"));
   qt::SetAccessibleRole(bar, QAccessible::ToolBar, tr("Toolbar"));
-  bar->setFixedHeight(kToolBarHeight);
   auto* row = new QHBoxLayout(bar);
-  // The etched edge takes the two pixels above the buttons.
-  row->setContentsMargins(0, kToolBarHeight - kToolButtonHeight, 0, 0);
   row->setSpacing(0);
   for (const ToolButtonRow& entry : ToolbarButtons()) {
     const QString name = qt::ToQString(entry.component);
@@ -248,7 +318,7 @@ QWidget* QtMainWindow::BuildToolBar(QWidget* parent) {
       auto* gap = new ToolSeparator(bar);
       gap->setObjectName(name);
       qt::SetAccessibleRole(gap, QAccessible::Separator);
-      gap->setFixedSize(kToolSeparatorWidth, kToolButtonHeight);
+      toolSeparators_.push_back(gap);
       row->addWidget(gap);
       continue;
     }
@@ -261,11 +331,9 @@ QWidget* QtMainWindow::BuildToolBar(QWidget* parent) {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setDefaultAction(action);
-    button->setIconSize({kToolImageSize, kToolImageSize});
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(kToolButtonWidth, kToolButtonHeight);
+    button->setFocusPolicy(Qt::TabFocus);
     toolButtons_[entry.command] = button;
     row->addWidget(button);
   }
@@ -278,11 +346,8 @@ QWidget* QtMainWindow::BuildNamePanel(QWidget* parent) {
   namePanel_ = new QWidget(parent);
   namePanel_->setObjectName(QStringLiteral("namePanel"));
   qt::SetAccessibleRole(namePanel_, QAccessible::Pane);
-  namePanel_->setFixedHeight(kNamePanelHeight);
   nameLabel_ = new QLabel(QString::fromLatin1(kNameLabelCaption), namePanel_);
   nameLabel_->setObjectName(QStringLiteral("nameLabel"));
-  nameLabel_->move(kNameLabelLeft, kNameLabelTop);
-  nameLabel_->adjustSize();
   nameBox_ = new QLineEdit(namePanel_);
   nameBox_->setObjectName(QStringLiteral("nameBox"));
   nameBox_->setToolTip(QString::fromLatin1(kNameBoxHint));
@@ -292,12 +357,6 @@ QWidget* QtMainWindow::BuildNamePanel(QWidget* parent) {
   nameBox_->setAccessibleDescription(nameBox_->toolTip());
   // Drops belong to the window, not to the box's text.
   nameBox_->setAcceptDrops(false);
-  // A label that reaches the box reads as one word with its text; keep a
-  // few pixels between them, as the designed font does.
-  constexpr int kLabelGap = 6;
-  nameBoxLeft_ = std::max(kNameBoxBounds.left, nameLabel_->geometry().right() + 1 + kLabelGap);
-  nameBox_->setGeometry(nameBoxLeft_, kNameBoxBounds.top, kNameBoxBounds.width,
-                        kNameBoxBounds.height);
   nameBox_->installEventFilter(this);
   connect(nameBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
     Run([this, bytes = qt::ToBytes(text)] { form_.NameBoxChange(bytes); });
@@ -317,7 +376,11 @@ void QtMainWindow::BuildActions() {
       action->setCheckable(entry.checkable);
       // Drawn with radio marks; which one is checked stays MainForm's call.
       if (entry.radio) widths->addAction(action);
-      if (!entry.shortcut.empty()) action->setShortcut(QKeySequence(qt::ToQString(entry.shortcut)));
+      // The first key is the one the menu shows.
+      QList<QKeySequence> keys;
+      for (std::string_view key : {entry.shortcut, entry.desktopShortcut})
+        if (!key.empty()) keys.append(QKeySequence(qt::ToQString(key)));
+      action->setShortcuts(keys);
       const CommandId command = entry.command;
       connect(action, &QAction::triggered, this,
               [this, command] { Run([this, command] { form_.Execute(command); }); });
@@ -483,6 +546,12 @@ void QtMainWindow::DropFiles(const std::vector<std::string>& paths) {
 
 void QtMainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  // The desktop's text size goes with the screen the window is on.
+  if (!screenWatched_ && windowHandle() != nullptr) {
+    screenWatched_ = true;
+    connect(windowHandle(), &QWindow::screenChanged, this, &QtMainWindow::FollowScreen);
+    FollowScreen(windowHandle()->screen());
+  }
   FitOuterSize();
 }
 
@@ -501,13 +570,13 @@ void QtMainWindow::FitOuterSize() {
   const int frameHeight = outer.height() - inner.height();
   if (frameWidth <= 0 && frameHeight <= 0) return;
   outerSizeFitted_ = true;
-  resize(kMainFormBounds.width - frameWidth, kMainFormBounds.height - frameHeight);
+  resize(Scaled(kMainFormBounds.width) - frameWidth, Scaled(kMainFormBounds.height) - frameHeight);
 }
 
 void QtMainWindow::FollowNameBoxWidth() {
-  nameBox_->setGeometry(nameBoxLeft_, kNameBoxBounds.top,
+  nameBox_->setGeometry(nameBoxLeft_, Scaled(kNameBoxBounds.top),
                         std::max(0, NameBoxWidthFor(namePanel_->width(), nameBoxLeft_)),
-                        kNameBoxBounds.height);
+                        Scaled(kNameBoxBounds.height));
 }
 
 bool QtMainWindow::KeyOfAvailableCommand(const QKeyEvent& key) const {

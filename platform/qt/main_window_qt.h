@@ -21,6 +21,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMimeData;
+class QScreen;
 class QToolButton;
 
 namespace tavorin {
@@ -28,8 +29,8 @@ namespace tavorin {
 class QtFileListView;
 
 // The font the window was laid out for: "MS Sans Serif" at 8 points, or
-// the nearest sans face this desktop has.
-QFont MainFormFont();
+// the nearest sans face this desktop has; at `scale` times its designed size.
+QFont MainFormFont(double scale = 1.0);
 
 // The paths of a text/uri-list drop as bytes. The URIs are decoded by hand
 // from their raw bytes, because a QString on the way would turn a name that
@@ -86,6 +87,13 @@ class QtMainWindow : public QMainWindow, public FormView {
   QAction* MenuItem(CommandId command) const;
   QToolButton* ToolButton(CommandId command) const;
 
+  // The designed layout times this: the screen's logical DPI over 96.
+  double LayoutScale() const { return scale_; }
+  // Lays the window out again at another scale, as a change of the
+  // desktop's text size or of screen does; the window keeps its size
+  // relative to its layout.
+  void ScaleLayout(double scale);
+
   // FormView.
   Button Ask(const MessageArgs& args) override;
   void StateChanged() override;
@@ -120,6 +128,9 @@ class QtMainWindow : public QMainWindow, public FormView {
   QWidget* BuildNamePanel(QWidget* parent);
   void FollowNameBoxWidth();
   void FitOuterSize();
+  int Scaled(int pixels) const;
+  void ApplyLayoutScale();
+  void FollowScreen(QScreen* screen);
   bool AcceptsDrag(const QMimeData* mime) const;
 
   MainForm form_;
@@ -131,6 +142,10 @@ class QtMainWindow : public QMainWindow, public FormView {
   std::function<void(const Preview&)> previewHandler_;
   std::function<void()> quitHandler_;
 
+  double scale_ = 1.0;
+  QWidget* toolBar_ = nullptr;
+  std::vector<QWidget*> toolSeparators_;
+  QWidget* bevel_ = nullptr;
   QWidget* namePanel_ = nullptr;
   // Where nameBox starts: at its designed place, or further right when the
   // label's font is wider than the one the layout was drawn for.
@@ -145,6 +160,8 @@ class QtMainWindow : public QMainWindow, public FormView {
   bool quitRequested_ = false;
   bool quitIssued_ = false;
   bool outerSizeFitted_ = false;
+  bool screenWatched_ = false;
+  QMetaObject::Connection screenDpiWatch_;
 };
 
 }  // namespace tavorin

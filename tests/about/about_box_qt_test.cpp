@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QImage>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSet>
+#include <QStyle>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 
 #include "tests/about/qt_app.h"
+#include "tests/qt/dark_palette.h"
 
 namespace tavorin {
 namespace {
@@ -36,6 +41,65 @@ TEST_F(QtAboutBoxTest, IsABorderlessBoxCentredOnTheScreen) {
   const QRect screen = box_.screen()->geometry();
   EXPECT_LE((box_.frameGeometry().center() - screen.center()).manhattanLength(), 1);
   EXPECT_FALSE(box_.isModal());
+}
+
+TEST_F(QtAboutBoxTest, GrowsWithTheDesktopsTextSize) {
+  box_.ApplyScale(144 / 96.0);
+  EXPECT_EQ(box_.size(), QSize(327, 207));
+  EXPECT_EQ(box_.Component("InnerPanel")->geometry(), QRect(12, 12, 302, 182));
+  EXPECT_EQ(box_.Component("ProgramIcon")->geometry(), QRect(48, 24, 48, 48));
+  EXPECT_EQ(box_.Component("TitleLabel")->font().pixelSize(), 23);
+  EXPECT_EQ(box_.Component("NoticeLabel")->font().pixelSize(), 17);
+  box_.ApplyScale(1.0);
+  EXPECT_EQ(box_.size(), QSize(218, 138));
+}
+
+// The icon is drawn from its vector source: at three times its size it is
+// still sharp, with as many distinct colours as at its own size or more.
+TEST_F(QtAboutBoxTest, TheIconIsSharpAtAnySize) {
+  QWidget* icon = box_.Component("ProgramIcon");
+  const auto colours = [](const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y));
+    return seen.size();
+  };
+  box_.ApplyScale(3.0);
+  const QImage big = icon->grab().toImage();
+  ASSERT_EQ(big.size(), QSize(96, 96));
+  // A blurred upscale of a 32-pixel image has edges three pixels wide and
+  // never a hard one; the drawing has one-pixel steps between flat areas.
+  int hardEdges = 0;
+  for (int y = 0; y < big.height(); ++y)
+    for (int x = 1; x < big.width(); ++x) {
+      const QColor a = big.pixelColor(x - 1, y), b = big.pixelColor(x, y);
+      if (std::abs(a.lightness() - b.lightness()) > 96) ++hardEdges;
+    }
+  EXPECT_GT(hardEdges, 20);
+  EXPECT_GT(colours(big), 8);
+  box_.ApplyScale(1.0);
+}
+
+// A dark theme reaches the box as it reaches every window: dark faces,
+// light text with a dark shadow, address boxes on the button face.
+TEST_F(QtAboutBoxTest, TakesTheDesktopsThemeLightOrDark) {
+  const QPalette before = QApplication::palette();
+  for (const QPalette& theme : {testing::DarkPalette(), QApplication::style()->standardPalette()}) {
+    QApplication::setPalette(theme);
+    QApplication::processEvents();  // the change reaches the widgets as an event
+    Show();
+    const bool dark = theme.color(QPalette::Window).lightnessF() < 0.5;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const QImage shot = box_.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(20, 125), theme.color(QPalette::Window)) << "the panel's face";
+    EXPECT_EQ(box_.Component("TitleLabel")->palette().color(QPalette::WindowText),
+              theme.color(QPalette::WindowText));
+    const QColor shadow = box_.Component("TitleShadow")->palette().color(QPalette::WindowText);
+    EXPECT_EQ(shadow.lightnessF() < 0.5, dark) << "the shadow stands off the text";
+    EXPECT_EQ(box_.Component("EmailEdit")->palette().color(QPalette::Base),
+              theme.color(QPalette::Button));
+  }
+  QApplication::setPalette(before);
 }
 
 // Each press lands on the screen where the part shows, so whatever lies

@@ -85,6 +85,27 @@ TEST(HelpViewer, OpensThePageAtTopicOneWithoutBlocking) {
   EXPECT_EQ(viewers, 1) << "a second request reuses the window";
 }
 
+TEST(HelpViewer, FitsTheScreenItOpensOn) {
+  struct Row {
+    const char* name;
+    QRect room;  // the screen less its panels, in Qt's units
+    QRect viewer;
+  };
+  const Row rows[] = {
+      {"room to spare", {0, 0, 1920, 1040}, {680, 220, 560, 600}},
+      {"1024 pixels high at twice the scale", {0, 0, 640, 512}, {40, 24, 560, 464}},
+      {"a second screen to the right, narrow", {1920, 0, 480, 800}, {1944, 100, 432, 600}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(HelpViewerGeometry(row.room), row.viewer) << row.name;
+
+  testing::TestApp();
+  QTemporaryDir start;
+  ShowHelpViewer(nullptr, Bytes(start.filePath("Tavorin.hlp")), 1);
+  QWidget* viewer = OpenViewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->screen()->availableGeometry().contains(viewer->frameGeometry()));
+}
+
 TEST(HelpViewer, EscapeAndControlWCloseIt) {
   testing::TestApp();
   QTemporaryDir start;

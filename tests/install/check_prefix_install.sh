@@ -65,15 +65,24 @@ nodisplay=(env -i PATH=/usr/bin:/bin HOME="$prefix")
 help=$("${nodisplay[@]}" "$prefix/bin/tavorin" --help) || fail "--help failed"
 [[ $help == "Usage: tavorin [FILE]..."* ]] || fail "--help says: $help"
 [[ $("${nodisplay[@]}" "$prefix/bin/tavorin" -h) == "$help" ]] || fail "-h differs from --help"
-[[ $("${nodisplay[@]}" "$prefix/bin/tavorin" --version) == "Tavorin 1.4"$'\n'"Freeware under the MIT License." ]] ||
+[[ $("${nodisplay[@]}" "$prefix/bin/tavorin" --version) == "Tavorin 1.4"$'\n'"MIT License" ]] ||
   fail "--version says: $("${nodisplay[@]}" "$prefix/bin/tavorin" --version)"
 set +e
 "${nodisplay[@]}" "$prefix/bin/tavorin" a.jpg >/dev/null 2>"$prefix/err"
 status=$?
 "${nodisplay[@]}" QT_QPA_PLATFORM=offscreen "$prefix/bin/tavorin" --frobnicate a.jpg >/dev/null 2>"$prefix/err2"
 status2=$?
+# The options are read before the display is looked for; Qt's own pass.
+"${nodisplay[@]}" "$prefix/bin/tavorin" -style fusion --bogus a.jpg >/dev/null 2>"$prefix/err3"
+status3=$?
+"${nodisplay[@]}" "$prefix/bin/tavorin" -style fusion -reverse a.jpg >/dev/null 2>"$prefix/err4"
+status4=$?
 set -e
 [[ $status == 1 ]] && grep -q "no display" "$prefix/err" || fail "without a display: status $status, $(cat "$prefix/err")"
 [[ $status2 == 2 ]] && grep -q "unknown option '--frobnicate'" "$prefix/err2" ||
   fail "unknown option: status $status2, $(cat "$prefix/err2")"
+[[ $status3 == 2 ]] && grep -q "unknown option '--bogus'" "$prefix/err3" ||
+  fail "unknown option without a display: status $status3, $(cat "$prefix/err3")"
+[[ $status4 == 1 ]] && grep -q "no display" "$prefix/err4" ||
+  fail "Qt's options without a display: status $status4, $(cat "$prefix/err4")"
 echo "check_prefix_install: every file in place; --help and --version work without a display"

@@ -3,6 +3,8 @@
 # chose "Open With > Tavorin" for two files would: the program starts with
 # the files named on its command line (one of them relative), the user types
 # a common name, presses Enter, confirms, and closes the window with Exit.
+# A missing file and a folder named with them are left out, each with a line
+# on standard error.
 # Checks the window's class against the menu entry's StartupWMClass, the
 # files renamed on disk and the settings saved.
 #   drive_window.sh PROGRAM
@@ -62,8 +64,9 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$HOME" "$work/pics"
 printf bee >"$work/pics/b.jpg"
 printf ay >"$work/pics/A.JPG"
+mkdir "$work/pics/sub"
 cd "$work/pics"
-"$program" b.jpg "$work/pics/./A.JPG" >"$work/out.txt" 2>&1 &
+"$program" b.jpg nosuch.jpg sub/ "$work/pics/./A.JPG" >"$work/out.txt" 2>&1 &
 pid=$!
 
 window=$(find_window Tavorin) ||
@@ -94,7 +97,10 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 names=$(ls | tr '\n' ' ')
-[[ $names == "trip01.jpg trip02.JPG " ]] || fail "files after the batch: $names"
+[[ $names == "sub trip01.jpg trip02.JPG " ]] || fail "files after the batch: $names"
+grep -qx "$(basename "$program"): nosuch.jpg: no such file; left out of the list" "$work/out.txt" &&
+  grep -qx "$(basename "$program"): sub/: a folder, not a file; left out of the list" "$work/out.txt" ||
+  fail "no word of the missing file and the folder: $(cat "$work/out.txt")"
 [[ $(cat trip01.jpg) == bee && $(cat trip02.JPG) == ay ]] || fail "contents moved wrongly"
 
 # File > Exit, by its mnemonics.

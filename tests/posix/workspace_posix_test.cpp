@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/posix/workspace_posix.h"
@@ -28,6 +33,33 @@ TEST(FullPath, AsAFileManagerWouldHandThePathOver) {
   };
   for (const Row& row : rows)
     EXPECT_EQ(FullPath(row.path, row.workingDirectory), row.full) << row.name;
+}
+
+TEST(KindOfPath, FilesFoldersAndWhatIsNotThere) {
+  char pattern[] = "/tmp/tavorin-kind-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  std::ofstream(root + "/a.jpg") << "x";
+  std::filesystem::create_directory(root + "/sub");
+  std::filesystem::create_symlink(root + "/sub", root + "/to-sub");
+  std::filesystem::create_symlink(root + "/a.jpg", root + "/to-a.jpg");
+  std::filesystem::create_symlink(root + "/gone", root + "/dangling");
+  struct Row {
+    const char* name;
+    const char* path;
+    PathKind kind;
+  };
+  const Row rows[] = {
+      {"a file", "/a.jpg", PathKind::File},
+      {"a folder", "/sub", PathKind::Folder},
+      {"a link to a folder", "/to-sub", PathKind::Folder},
+      {"a link to a file", "/to-a.jpg", PathKind::File},
+      {"a dangling link is an entry that can be renamed", "/dangling", PathKind::File},
+      {"nothing", "/nosuch.jpg", PathKind::Missing},
+      {"under a file", "/a.jpg/b", PathKind::Missing},
+  };
+  for (const Row& row : rows) EXPECT_EQ(KindOfPath(root + row.path), row.kind) << row.name;
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -15,6 +15,12 @@ inline QPalette DarkPalette() {
   dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
   dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
   dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+  // The 3-D shades around the button face, as a dark theme sets them.
+  dark.setColor(QPalette::Light, QColor(0x55, 0x55, 0x55));
+  dark.setColor(QPalette::Midlight, QColor(0x45, 0x45, 0x45));
+  dark.setColor(QPalette::Mid, QColor(0x28, 0x28, 0x28));
+  dark.setColor(QPalette::Dark, QColor(0x1c, 0x1c, 0x1c));
+  dark.setColor(QPalette::Shadow, QColor(0x0a, 0x0a, 0x0a));
   dark.setColor(QPalette::Highlight, QColor(0x3d, 0x8e, 0xe6));
   dark.setColor(QPalette::HighlightedText, Qt::white);
   dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));

@@ -98,10 +98,13 @@ TEST_F(FileListViewTest, LongLinesScrollSidewaysAndAreNeverCutShort) {
   list.Assign({"/p/a"});
   view.Flush();
   EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(view.horizontalScrollBar()->isVisible()) << "nothing to scroll, no scroll bar";
+  EXPECT_FALSE(view.verticalScrollBar()->isVisible());
   const std::string longName = "/p/" + std::string(200, 'w');
   list.Replace(0, longName);
   view.Flush();
   EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(view.horizontalScrollBar()->isVisible());
   const QRect line = view.visualRect(view.model()->index(0, 0));
   EXPECT_GE(line.width(), view.fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
   EXPECT_EQ(line.height(), view.LineHeight()) << "one line per entry, never wrapped";

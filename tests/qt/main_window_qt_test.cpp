@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -192,13 +193,53 @@ TEST_F(MainFormWindow, SitsAndMeasuresAsDesigned) {
   EXPECT_EQ(memoArea.top(), namePanel->geometry().bottom() + 1);
   EXPECT_EQ(memoArea.bottom(), window->centralWidget()->height() - 1);
   EXPECT_EQ(memoArea.width(), window->centralWidget()->width());
-  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  // Empty, it has nothing to scroll and shows no scroll bar.
+  EXPECT_FALSE(memo->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(memo->verticalScrollBar()->isVisible());
 
   // Only the window takes drops, wherever they land.
   EXPECT_TRUE(window->acceptDrops());
   EXPECT_FALSE(edit->acceptDrops());
   EXPECT_FALSE(memo->viewport()->acceptDrops());
+}
+
+// A desktop with larger text reports a logical DPI above 96; the layout
+// grows with it, as the Windows program's grows with its display's DPI.
+TEST_F(MainFormWindow, TheLayoutScalesWithTheDesktopsTextSize) {
+  struct Row {
+    double scale;  // logical DPI / 96
+    int font, toolBar, bevel, namePanel, nameLabel, nameBoxTop, nameBoxHeight;
+    QSize button, separator, icon, outer;
+  };
+  const Row rows[] = {
+      {96 / 96.0, 11, 38, 9, 34, 8, 8, 21, {71, 36}, {8, 36}, {16, 16}, {324, 308}},
+      {120 / 96.0, 14, 48, 11, 43, 10, 10, 26, {89, 45}, {10, 45}, {20, 20}, {405, 385}},
+      {144 / 96.0, 17, 57, 14, 51, 12, 12, 32, {107, 54}, {12, 54}, {24, 24}, {486, 462}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.scale * 96);
+    Start();
+    window->ScaleLayout(row.scale);
+    EXPECT_EQ(window->LayoutScale(), row.scale);
+    EXPECT_EQ(window->font().pixelSize(), row.font);
+    EXPECT_EQ(window->fileList()->font().pixelSize(), row.font);
+    EXPECT_EQ(window->frameGeometry().size(), row.outer);
+    EXPECT_EQ(window->findChild<QWidget*>("toolBar")->height(), row.toolBar);
+    EXPECT_EQ(window->findChild<QWidget*>("bevel")->height(), row.bevel);
+    EXPECT_EQ(window->namePanel()->height(), row.namePanel);
+    QToolButton* button = window->ToolButton(CommandId::SelectFiles);
+    EXPECT_EQ(button->size(), row.button);
+    EXPECT_EQ(button->iconSize(), row.icon);
+    EXPECT_EQ(window->findChild<QWidget*>("toolSeparator1")->size(), row.separator);
+    auto* label = window->namePanel()->findChild<QLabel*>("nameLabel");
+    EXPECT_EQ(label->pos(), QPoint(row.nameLabel, row.nameLabel));
+    QLineEdit* box = window->nameBox();
+    EXPECT_EQ(box->y(), row.nameBoxTop);
+    EXPECT_EQ(box->height(), row.nameBoxHeight);
+    EXPECT_GE(box->x(), static_cast<int>(std::lround(104 * row.scale)));
+    EXPECT_GT(box->x(), label->geometry().right() + 1) << "the caption runs into nameBox";
+    EXPECT_EQ(box->geometry().right(), window->namePanel()->width() - 1 - 4);
+  }
 }
 
 TEST_F(MainFormWindow, ToolbarAsDesigned) {
@@ -260,17 +301,18 @@ std::vector<std::string> DescribeMenuBar(QMenuBar* bar) {
 }
 
 TEST_F(MainFormWindow, MenusAsDesigned) {
-  EXPECT_THAT(DescribeMenuBar(window->menuBar()),
-              ElementsAre("&File", "  &Select Files...", "  &Tavorin... (disabled)",
-                          "  &Preview... (disabled)", "  &Undo Last Rename Ctrl+Z (disabled)",
-                          "  -", "  E&xit", "&Options", "  &Number Files As", "    1,2,3... ( )",
-                          "    01,02,03... (o)", "    001,002... ( )", "    0001,0002... ( )",
-                          "    00001,00002... ( )", "  Start renaming &From Number...",
-                          "  Use &Letters instead of numbers [ ]", "  -",
-                          "  &Sort by name all new inserted files [ ]",
-                          "  &Lowercase extension in all new renamed files [ ]",
-                          "  Ask for &confirmation on rename [x]", "&Help", "  &Contents F1", "  -",
-                          "  &About..."));
+  EXPECT_THAT(
+      DescribeMenuBar(window->menuBar()),
+      ElementsAre("&File", "  &Select Files... Ctrl+O", "  &Tavorin... (disabled)",
+                  "  &Preview... (disabled)", "  &Undo Last Rename Ctrl+Z (disabled)", "  -",
+                  "  E&xit Ctrl+Q", "&Options", "  &Number Files As", "    1,2,3... ( )",
+                  "    01,02,03... (o)", "    001,002... ( )", "    0001,0002... ( )",
+                  "    00001,00002... ( )", "  Start renaming &From Number...",
+                  "  Use &Letters instead of numbers [ ]", "  -",
+                  "  &Sort by name all new inserted files [ ]",
+                  "  &Lowercase extension in all new renamed files [ ]",
+                  "  Ask for &confirmation on rename [x]", "&Help", "  &Contents F1", "  -",
+                  "  &About..."));
 }
 
 // --- Typing, Enter and the menu commands ---------------------------------------
@@ -352,6 +394,8 @@ TEST_F(MainFormWindow, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
   } rows[] = {
       {"menu", [](QtMainWindow& w) { w.MenuItem(CommandId::Exit)->trigger(); }},
       {"toolbar", [](QtMainWindow& w) { w.ToolButton(CommandId::Exit)->click(); }},
+      {"Ctrl+Q",
+       [](QtMainWindow& w) { QTest::keyClick(w.nameBox(), Qt::Key_Q, Qt::ControlModifier); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -548,14 +592,32 @@ TEST_F(MainFormWindow, EveryControlHasAnAccessibleNameAndRole) {
       EXPECT_NE(line, std::string(role) + " ");
 }
 
-TEST_F(MainFormWindow, TabGoesFromTheNameBoxToTheListAndBack) {
+TEST_F(MainFormWindow, TabGoesFromTheNameBoxToTheListThroughTheToolBarAndBack) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   ASSERT_EQ(QApplication::focusWidget(), window->nameBox());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window->fileList());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window->nameBox());
+  // "Tavorin" is left out while there is nothing to rename.
+  const std::vector<QWidget*> expected = {
+      window->fileList(), window->ToolButton(CommandId::SelectFiles),
+      window->ToolButton(CommandId::Help), window->ToolButton(CommandId::Exit), window->nameBox()};
+  for (QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+  }
+  // Space presses the button that has the focus.
+  window->ToolButton(CommandId::Help)->setFocus();
+  QTest::keyClick(window->ToolButton(CommandId::Help), Qt::Key_Space);
+  EXPECT_EQ(helpRequests.size(), 1u);
+}
+
+TEST_F(MainFormWindow, CtrlOOpensTheOpenDialog) {
+  int opened = 0;
+  window->SetOpenHandler([&opened](const OpenArgs&) {
+    ++opened;
+    return OpenResult{};
+  });
+  QTest::keyClick(window->nameBox(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(opened, 1);
 }
 
 // --- Resizing --------------------------------------------------------------------

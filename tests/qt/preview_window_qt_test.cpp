@@ -127,6 +127,23 @@ TEST_F(PreviewAndUndoWindow, CtrlZUndoesTheLastRename) {
   EXPECT_EQ(window->nameBox()->text().toStdString(), "");  // nothing left to undo but typing
 }
 
+TEST_F(PreviewAndUndoWindow, CtrlZInTheNameBoxAsksFirstWhileConfirmationIsOn) {
+  Make({"a.jpg", "b.jpg", "c.jpg"});
+  Drop({"a.jpg", "b.jpg", "c.jpg"});
+  prompter.Push(Button::Yes);
+  window->MenuItem(CommandId::RenameFiles)->trigger();
+  ASSERT_THAT(Files(), ElementsAre("01.jpg", "02.jpg", "03.jpg"));
+  window->nameBox()->setFocus();
+  prompter.Push(Button::Cancel);
+  QTest::keyClick(window->nameBox(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(prompter.Shown().size(), 2u);
+  EXPECT_EQ(prompter.Shown()[1].text, "Undo the rename of 3 files?");
+  EXPECT_THAT(Files(), ElementsAre("01.jpg", "02.jpg", "03.jpg"));
+  prompter.Push(Button::Yes);
+  QTest::keyClick(window->nameBox(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_THAT(Files(), ElementsAre("a.jpg", "b.jpg", "c.jpg"));
+}
+
 TEST_F(PreviewAndUndoWindow, WhatCannotBeUndoneShowsInOneBox) {
   Make({"a.jpg", "b.jpg"});
   Drop({"a.jpg", "b.jpg"});

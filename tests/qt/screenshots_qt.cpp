@@ -1,11 +1,14 @@
 // Renders the main window, its Options menu in both numbering modes, every
-// message box a batch can raise and the input box, each to a PNG file, so a
-// person can look at them. Drives the real window over real files in a
-// scratch folder. Run under a virtual X server with a window manager, so the
-// pictures have title bars (Debian package openbox):
-//   xvfb-run -a -s "-screen 0 1024x768x24"
-//     sh -c 'openbox & sleep 1; tavorin_screenshots OUTPUT_DIR'
-// (one command line).
+// message box a batch can raise, the input box, the About box and the help
+// window, each to a PNG file, so a person can look at them. Drives the real
+// window over real files in a scratch folder. Run under a virtual X server
+// with a window manager, so the pictures have title bars (Debian package
+// openbox); tests/qt/take_screenshots.sh does, for every theme and text
+// size:
+//   tavorin_screenshots OUTPUT_DIR                  every picture, light
+//   tavorin_screenshots OUTPUT_DIR SUFFIX [dark]    the main window, the About
+//       box and the help window only, named qt_main SUFFIX .png and so on, in
+//       a dark theme when asked
 
 #include <QApplication>
 #include <QDir>
@@ -30,7 +33,9 @@
 #include "platform/posix/disk_reader_posix.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/journal_storage_posix.h"
+#include "platform/qt/about_box_qt.h"
 #include "platform/qt/help_viewer_qt.h"
+#include "platform/qt/layout_scale_qt.h"
 #include "platform/qt/main_window_qt.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
@@ -41,13 +46,21 @@ namespace {
 using namespace tavorin;
 
 QString outputDir;
+QString suffix;  // set for the pictures of one theme and text size
+
+// "qt_main.png" as it is, or with the suffix before its extension.
+QString FileName(const char* name) {
+  QString file = QString::fromLatin1(name);
+  if (!suffix.isEmpty()) file.insert(file.lastIndexOf('.'), suffix);
+  return file;
+}
 
 void Settle(int ms = 250) { QTest::qWait(ms); }
 
 void Save(const QRect& area, const char* name) {
   QScreen* screen = QGuiApplication::primaryScreen();
   const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-  const QString path = outputDir + "/" + QString::fromLatin1(name);
+  const QString path = outputDir + "/" + FileName(name);
   if (!shot.save(path)) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
   std::printf("%s\n", qPrintable(path));
 }
@@ -117,14 +130,28 @@ void ShotsOfHelp(const std::string& start, const char* top, const char* table) {
 
 void Touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; }
 
+void ShotOfAboutBox(const char* name) {
+  AboutBox logic;
+  QtAboutBox box(logic);
+  box.ShowBox();
+  if (!QTest::qWaitForWindowExposed(&box)) std::fprintf(stderr, "no About box\n");
+  Settle(400);
+  Save(Around({&box}), name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   application.setApplicationName("Tavorin");
-  application.setFont(MainFormFont());
+  application.setFont(MainFormFont(qt::LayoutScale(QGuiApplication::primaryScreen())));
   outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
   QDir().mkpath(outputDir);
+  suffix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  if (argc > 3 && QByteArray(argv[3]) == "dark") {
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setPalette(testing::DarkPalette());
+  }
 
   QTemporaryDir scratch;
   const std::string pics = scratch.path().toStdString() + "/Pictures/Holiday 2009";
@@ -163,6 +190,15 @@ int main(int argc, char** argv) {
   window.MenuItem(CommandId::SelectFiles)->trigger();
   Settle();
   Save(Around({&window}), "qt_main.png");
+  ShotOfAboutBox("qt_about.png");
+  if (!suffix.isEmpty()) {
+    ShowHelpViewer(&window, std::string(TAVORIN_HELP_PAGE_DIR) + "/Tavorin.hlp", 1);
+    Settle(600);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "TavorinHelpViewer" && w->isVisible())
+        Save(Around({w}), "qt_help.png");
+    return 0;
+  }
 
   // A number taken by a file outside the list, and a file further down
   // that already carries its number.
@@ -209,7 +245,8 @@ int main(int argc, char** argv) {
   // The undo, with the old name of one file taken meanwhile.
   Touch(chosen[0]);
   ShotOfFileMenu(window, "qt_menu_file.png");
-  ShotOfNextDialog("qt_box_undo.png", Qt::Key_Return);
+  ShotOfNextDialog("qt_box_confirm_undo.png", Qt::Key_Return);
+  QTimer::singleShot(900, [] { ShotOfNextDialog("qt_box_undo.png", Qt::Key_Return); });
   window.MenuItem(CommandId::Undo)->trigger();
   Settle();
 

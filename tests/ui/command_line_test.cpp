@@ -48,8 +48,52 @@ TEST(CommandLine, FilesOptionsAndTheEndOfOptions) {
   }
 }
 
+TEST(CommandLine, ToolkitOptionsAndTheirValuesAreTakenOutBeforeOursAreRead) {
+  constexpr ToolkitOption kToolkit[] = {{"-style", true}, {"-reverse", false}};
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> rest;
+  };
+  const Row rows[] = {
+      {"value apart", {"-style", "fusion", "a.jpg"}, {"a.jpg"}},
+      {"value attached", {"-style=fusion", "a.jpg"}, {"a.jpg"}},
+      {"two dashes", {"--style", "fusion", "--reverse", "a.jpg"}, {"a.jpg"}},
+      {"the value is taken whatever it looks like", {"-style", "--help"}, {}},
+      {"a flag takes no value", {"-reverse", "a.jpg"}, {"a.jpg"}},
+      {"a flag with a value is a stranger", {"-reverse=1"}, {"-reverse=1"}},
+      {"a stranger stays", {"--bogus", "-stylish"}, {"--bogus", "-stylish"}},
+      {"nothing after --", {"--", "-style", "x"}, {"--", "-style", "x"}},
+      {"a value missing at the end", {"a.jpg", "-style"}, {"a.jpg"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(WithoutToolkitOptions(row.args, kToolkit), row.rest);
+  }
+  // What the program then makes of the rest.
+  const CommandLine line =
+      ParseCommandLine(WithoutToolkitOptions({"-style", "fusion", "--bogus"}, kToolkit));
+  EXPECT_EQ(line.action, Action::BadOption);
+  EXPECT_EQ(line.badOption, "--bogus");
+}
+
+TEST(CommandLine, MissingPathsAndFoldersAreLeftOutWithALineEach) {
+  const std::vector<std::string> given = {"one.jpg", "nosuch.jpg", "sub/", "two.jpg"};
+  const std::vector<std::string> full = {"/w/one.jpg", "/w/nosuch.jpg", "/w/sub", "/w/two.jpg"};
+  const auto kind = [](const std::string& path) {
+    if (path == "/w/nosuch.jpg") return PathKind::Missing;
+    if (path == "/w/sub") return PathKind::Folder;
+    return PathKind::File;
+  };
+  const ListableFiles sorted = SortOutFiles(given, full, kind, "tavorin");
+  EXPECT_EQ(sorted.files, (std::vector<std::string>{"/w/one.jpg", "/w/two.jpg"}));
+  EXPECT_EQ(sorted.complaints, (std::vector<std::string>{
+                                   "tavorin: nosuch.jpg: no such file; left out of the list",
+                                   "tavorin: sub/: a folder, not a file; left out of the list"}));
+}
+
 TEST(CommandLine, VersionNamesTheProgramItsVersionAndLicence) {
-  EXPECT_EQ(VersionText(), "Tavorin 1.4\nFreeware under the MIT License.\n");
+  EXPECT_EQ(VersionText(), "Tavorin 1.4\nMIT License\n");
 }
 
 }  // namespace

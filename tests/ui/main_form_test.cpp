@@ -579,6 +579,35 @@ TEST_F(MainFormUndoTest, UndoPutsTheBatchBackAndTheListFollows) {
   EXPECT_TRUE(view.prompter.Shown().empty());
 }
 
+TEST_F(MainFormUndoTest, WithConfirmationOnUndoAsksFirstWithTheNumberOfFiles) {
+  form.ConfirmBeforeRenameClick();  // on again
+  form.WMDropFiles({"/pics/a.jpg", "/pics/b.jpg", "/pics/p1.jpg"});
+  view.prompter.Push(Button::Yes);
+  form.RenameFilesClick();  // p1 stays; a and b are renamed
+  view.prompter.Push(Button::Cancel);
+  form.Execute(CommandId::Undo);
+  ASSERT_EQ(view.prompter.Shown().size(), 2u);
+  const MessageArgs& question = view.prompter.Shown()[1];
+  EXPECT_EQ(question.title, "Confirm");
+  EXPECT_EQ(question.text, "Undo the rename of 2 files?");
+  EXPECT_EQ(question.buttons, (std::vector<Button>{Button::Yes, Button::Cancel}));
+  EXPECT_EQ(question.escapeButton, Button::Cancel);
+  EXPECT_THAT(fs.FilesIn("/pics"), ElementsAre("p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"));
+  EXPECT_TRUE(form.Enabled(CommandId::Undo)) << "cancelled, the undo is still there";
+
+  view.prompter.Push(Button::Yes);
+  form.Execute(CommandId::Undo);
+  EXPECT_THAT(fs.FilesIn("/pics"), ElementsAre("a.jpg", "b.jpg", "p1.jpg", "p2.jpg"));
+  EXPECT_FALSE(form.Enabled(CommandId::Undo));
+
+  form.WMDropFiles({"/pics/a.jpg"});
+  view.prompter.Push(Button::Yes);
+  form.RenameFilesClick();
+  view.prompter.Push(Button::Yes);
+  form.Execute(CommandId::Undo);
+  EXPECT_EQ(view.prompter.Shown().back().text, "Undo the rename of one file?");
+}
+
 TEST_F(MainFormUndoTest, WhatCannotBeUndoneIsReportedInOneBox) {
   form.WMDropFiles({"/pics/a.jpg", "/pics/b.jpg"});
   form.RenameFilesClick();  // a -> p3, b -> p4

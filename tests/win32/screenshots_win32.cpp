@@ -172,6 +172,12 @@ int Run(const std::string& folder) {
         command(CommandId::Undo);
       },
       [&] {
+        // Confirmation is on: the undo asks first.
+        HWND box = dialog("Confirm");
+        shot(Grown(WindowArea(box), 4), "win_message_confirm_undo");
+        PressKey(box, 'Y');
+      },
+      [&] {
         HWND box = dialog("Undo Last Rename");
         shot(Grown(WindowArea(box), 4), "win_message_undo");
         PressKey(box, VK_RETURN);
