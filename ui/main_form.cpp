@@ -190,7 +190,7 @@ void MainForm::WMDropFiles(const std::vector<std::string>& paths) {
 
 void MainForm::FillFromStaging() {
   fileList.Assign(stagingList.Items());
-  RenameFilesEnabled = !fileList.Empty();
+  renameFilesEnabled = !fileList.Empty();
   Changed();
 }
 
@@ -206,7 +206,7 @@ void MainForm::RenameAll() {
   }
   JournalingFileSystem journaled(fileSystem_, *journal_);
   tavorin::RenameAll(fileList, journaled, view_, commonName, startNumber, Options());
-  UndoEnabled = journaled.Undoable();
+  undoEnabled = journaled.Undoable();
   Changed();
   // After the batch, so that its boxes come as they always have; once per
   // run, since the cause rarely goes away by itself.
@@ -226,7 +226,7 @@ void MainForm::RenameAll() {
 
 void MainForm::SetUndoJournal(JournalStorage* journal) {
   journal_ = journal;
-  UndoEnabled = journal_ != nullptr && HasUndoableBatch(*journal_);
+  undoEnabled = journal_ != nullptr && HasUndoableBatch(*journal_);
   Changed();
 }
 
@@ -238,9 +238,9 @@ void MainForm::PreviewClick() {
 }
 
 void MainForm::UndoLastRenameClick() {
-  if (journal_ == nullptr || !UndoEnabled) return;
+  if (journal_ == nullptr || !undoEnabled) return;
   const UndoReport report = UndoLastBatch(fileSystem_, *journal_);
-  UndoEnabled = false;
+  undoEnabled = false;
   // The list shows the files where they are now.
   for (std::size_t i = 0; i < fileList.Count(); ++i) {
     const auto it = report.restored.find(fileList.At(i));
@@ -384,9 +384,9 @@ const MenuItemState* MainForm::Item(CommandId command) const {
 }
 
 bool MainForm::Enabled(CommandId command) const {
-  if (command == CommandId::RenameFiles) return RenameFilesEnabled;
-  if (command == CommandId::Preview) return RenameFilesEnabled && diskReader_ != nullptr;
-  if (command == CommandId::Undo) return UndoEnabled;
+  if (command == CommandId::RenameFiles) return renameFilesEnabled;
+  if (command == CommandId::Preview) return renameFilesEnabled && diskReader_ != nullptr;
+  if (command == CommandId::Undo) return undoEnabled;
   const MenuItemState* item = Item(command);
   return item == nullptr || item->enabled;
 }

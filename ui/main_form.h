@@ -72,8 +72,8 @@ class MainForm {
   MenuItemState width1Item, width2Item, width3Item, width4Item, width5Item;
   MenuItemState startNumberItem, useLettersItem, sortByNameItem, lowercaseExtensionItem,
       confirmBeforeRenameItem;
-  bool RenameFilesEnabled = false;  // the toolbar button and renameFilesItem
-  bool UndoEnabled = false;         // undoLastRenameItem: the last batch moved a file
+  bool renameFilesEnabled = false;  // the toolbar button and renameFilesItem
+  bool undoEnabled = false;         // undoLastRenameItem: the last batch moved a file
 
   // Program-wide values of one run.
   std::string commonName;
