@@ -47,7 +47,9 @@ inline std::vector<std::string> MakeRandomFiles(const std::string& dir, int n, u
   paths.reserve(static_cast<std::size_t>(n));
   while (static_cast<int>(paths.size()) < n) {
     const std::string name = names.Next();
-    std::string path = dir + "/" + name;
+    std::string path = dir;
+    path += '/';
+    path += name;
     const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
     if (fd < 0) continue;  // a rare duplicate name
     ::close(fd);

@@ -73,7 +73,7 @@ void Baseline(const std::vector<std::string>& paths, const std::string& dir, boo
                                         IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) < 0)
       std::_Exit(7);
   }
-  std::vector<char> events(64 * 1024);
+  std::vector<char> events(std::size_t{64} * 1024);
   std::string target;
   std::int32_t number = 1;
   for (const std::string& path : paths) {
@@ -236,7 +236,7 @@ Measurement ClaimedFolderBatch(const std::string& base) {
   const Folder dir = MakeDeepFolder(base, "claimed");
   std::vector<std::string> paths = MakeRandomFiles(dir.deep, 2, 13);
   const Measurement m = InChild([&] {
-    testing::g_claimedFolderSize = std::int64_t{1} << 40;
+    testing::claimedFolderSize = std::int64_t{1} << 40;
     return PrepareBatch(std::move(paths), kCommonName, kWidth);
   });
   RequireFile(ExpectedNames(dir.deep, 2).back());

@@ -3,8 +3,16 @@
 #   scripts/dev.sh run [FOLDER]
 #                         install what the program needs, build it, open it in
 #                         FOLDER (your home folder when none is named)
-#   scripts/dev.sh test   install everything, build every program, pass every test
-# Other verbs: deps, bench, fuzz [SECONDS].
+#   scripts/dev.sh test   install everything, check format and lint, build every
+#                         program, pass every test
+# Other verbs:
+#   scripts/dev.sh format  clang-format every C++ file of the tree in place
+#   scripts/dev.sh lint    fail on a file out of format, then run clang-tidy
+#                          (.clang-tidy) over the tree's own sources
+#   scripts/dev.sh bench   build and run every benchmark, the Windows ones
+#                          under Wine
+#   scripts/dev.sh deps    install what the tests need
+#   scripts/dev.sh fuzz [SECONDS]  fuzz the reader of photo and video dates
 set -euo pipefail
 
 caller=$PWD
@@ -14,7 +22,7 @@ cd "$here"
 run_packages=(cmake ninja-build g++ file qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev)
 test_packages=(
   "${run_packages[@]}"
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev clang-format clang-tidy
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth x11-utils x11-apps imagemagick
   fusefat fuse dosfstools
@@ -40,6 +48,37 @@ install_packages() {
 build() {
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1"
+}
+
+# Every C and C++ file git knows of: generated files live under build/,
+# which git ignores.
+cxx_files() {
+  git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hh' '*.hpp'
+}
+
+format_check() {
+  cxx_files | xargs -0 clang-format --dry-run -Werror ||
+    { echo "Out of format (see above): scripts/dev.sh format fixes it." >&2; return 1; }
+}
+
+# clang-tidy (.clang-tidy) over every C++ source git tracks that the Linux
+# build compiles, with that build's compile_commands.json; moc and rcc
+# output is the build's, not ours. The Windows-only sources are checked by
+# the compilers' warnings only.
+lint() {
+  format_check
+  cmake --preset linux >/dev/null
+  local files=() log=build/linux/lint.log started=$SECONDS
+  local root
+  root=$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$here")
+  mapfile -t files < <(git ls-files -- '*.cpp' | sed "s/[][\.*^\$+?(){}|]/\\\\&/g; s|^|^$root/|; s|\$|\$|")
+  if ! run-clang-tidy -p build/linux -j 2 -quiet "${files[@]}" 2>&1 |
+    sed 's/\x1b\[[0-9;]*m//g' >"$log"; then
+    grep -vE '^clang-tidy|warnings? generated\.$|^Suppressed |^Use -header-filter' "$log" >&2
+    echo "clang-tidy found the above (the whole run: $log)." >&2
+    return 1
+  fi
+  echo "Format and clang-tidy clean, in $((SECONDS - started)) s."
 }
 
 # The imported functions of a PE file, one a line.
@@ -127,6 +166,14 @@ case "${1:-}" in
   deps)
     install_packages "${test_packages[@]}"
     ;;
+  format)
+    install_packages clang-format
+    cxx_files | xargs -0 clang-format -i
+    ;;
+  lint)
+    install_packages "${run_packages[@]}" clang-format clang-tidy
+    lint
+    ;;
   run)
     # The program starts in the folder it is started from, as from a
     # terminal: the user's own, not this source tree.
@@ -147,6 +194,7 @@ case "${1:-}" in
     ;;
   test)
     install_packages "${test_packages[@]}"
+    lint
     build linux
     ctest --preset linux -j2
     # The reader of photo and video dates meets files from anyone.
@@ -169,14 +217,23 @@ case "${1:-}" in
   bench)
     install_packages "${test_packages[@]}"
     build linux
-    for b in build/linux/bench/*_bench; do "$b"; done
+    # Qt's headless platform for the window's benchmark: figures that do not
+    # depend on a desktop.
+    for b in $(find build/linux/bench -maxdepth 1 -type f -executable | sort); do
+      QT_QPA_PLATFORM=offscreen "$b"
+    done
+    cmake --preset win64 >/dev/null
+    cmake --build --preset win64 --target bench/all
+    for b in $(find build/win64/bench -maxdepth 1 -name '*.exe' | sort); do
+      cmake/wine_test_runner.sh "$b"
+    done
     ;;
   fuzz)
     install_packages "${test_packages[@]}"
     scripts/fuzz.sh "${2:-300}"
     ;;
   *)
-    echo "usage: scripts/dev.sh run|test|deps|bench|fuzz" >&2
+    echo "usage: scripts/dev.sh run|test|format|lint|bench|deps|fuzz" >&2
     exit 2
     ;;
 esac

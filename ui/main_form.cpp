@@ -178,7 +178,7 @@ void MainForm::WMDropFiles(const std::vector<std::string>& paths) {
 
 void MainForm::FillFromStaging() {
   fileList.Assign(stagingList.Items());
-  RenameFilesEnabled = !fileList.Empty();
+  renameFilesEnabled = !fileList.Empty();
   Changed();
 }
 
@@ -217,7 +217,7 @@ std::string UndoCaption(std::size_t files) {
 }
 
 void MainForm::SetUndoable(std::size_t files) {
-  UndoEnabled = files > 0;
+  undoEnabled = files > 0;
   undoFiles_ = files;
   Changed();
 }
@@ -266,7 +266,7 @@ MessageArgs ConfirmUndoArgs(std::size_t files) {
 }  // namespace
 
 void MainForm::UndoLastRenameClick() {
-  if (journal_ == nullptr || !UndoEnabled) return;
+  if (journal_ == nullptr || !undoEnabled) return;
   // A whole batch comes back from one key, Ctrl+Z, which is also the key
   // that undoes typing: the same option that guards a rename guards this.
   if (options.confirmBeforeRename && undoFiles_ > 0 &&
@@ -395,9 +395,9 @@ std::optional<MenuItemState> MainForm::Item(CommandId command) const {
 }
 
 bool MainForm::Enabled(CommandId command) const {
-  if (command == CommandId::RenameFiles) return RenameFilesEnabled;
-  if (command == CommandId::Preview) return RenameFilesEnabled && diskReader_ != nullptr;
-  if (command == CommandId::Undo) return UndoEnabled;
+  if (command == CommandId::RenameFiles) return renameFilesEnabled;
+  if (command == CommandId::Preview) return renameFilesEnabled && diskReader_ != nullptr;
+  if (command == CommandId::Undo) return undoEnabled;
   return true;
 }
 

@@ -72,8 +72,8 @@ class MainForm {
   std::string nameBoxText;
   // The renaming options; the Options menu's marks and captions show them.
   Options options;
-  bool RenameFilesEnabled = false;  // the toolbar button and the menu item
-  bool UndoEnabled = false;         // the last batch moved a file
+  bool renameFilesEnabled = false;  // the toolbar button and the menu item
+  bool undoEnabled = false;         // the last batch moved a file
 
   // Program-wide values of one run.
   std::string commonName;

@@ -260,7 +260,7 @@ void PosixFileSystem::Forget(Folder* folder) {
 
 void PosixFileSystem::Drain() {
   if (inotify_ < 0) return;
-  if (events_.empty()) events_.resize(64 * 1024);
+  if (events_.empty()) events_.resize(std::size_t{64} * 1024);
   for (;;) {
     const ssize_t got = ::read(inotify_, events_.data(), events_.size());
     if (got <= 0) return;  // EAGAIN: nothing more has happened

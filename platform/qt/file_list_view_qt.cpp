@@ -227,8 +227,11 @@ void QtFileListView::ListChanged(const FileListChange& change) {
 void QtFileListView::ScheduleFlush() {
   // Fires once the event loop runs again: after the handler, or as soon as
   // a message box opens in the middle of a batch.
-  if (!flushTimer_.isActive())
-    flushTimer_.start(std::max<qint64>(0, kRepaintInterval - sinceFlush_.elapsed()));
+  if (!flushTimer_.isActive()) {
+    // Between 0 and kRepaintInterval, so it fits the timer's int.
+    const qint64 wait = std::max<qint64>(0, kRepaintInterval - sinceFlush_.elapsed());
+    flushTimer_.start(static_cast<int>(wait));
+  }
 }
 
 void QtFileListView::Flush() {
@@ -275,6 +278,7 @@ void QtFileListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& 
                                  const QList<int>& roles) {
   // Every line has one size, set by the view itself, so new text never
   // calls for laying out all lines again, as the list view would.
+  // NOLINTNEXTLINE(bugprone-parent-virtual-call): QListView's is skipped on purpose, as said.
   QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 

@@ -80,10 +80,13 @@ class QtMainWindow : public QMainWindow, public FormView {
 
   bool QuitRequested() const { return quitRequested_; }
 
-  // Widgets by component name, for tests and the benchmark.
+  // Widgets by component name, for tests and the benchmark: named as the
+  // form names them, so not PascalCase.
+  // NOLINTBEGIN(readability-identifier-naming)
   QLineEdit* nameBox() const { return nameBox_; }
   QtFileListView* fileList() const { return fileList_; }
   QWidget* namePanel() const { return namePanel_; }
+  // NOLINTEND(readability-identifier-naming)
   QAction* MenuItem(CommandId command) const;
   QToolButton* ToolButton(CommandId command) const;
 

@@ -152,7 +152,7 @@ double Contrast(const QColor& a, const QColor& b) {
 // The text of the page whose colour is too close to what lies beneath it,
 // with the two colours; the first such text only.
 std::string UnreadableText(QTextBrowser& browser) {
-  const QPalette palette = browser.palette();
+  const QPalette& palette = browser.palette();
   QTextDocument& document = *browser.document();
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     QColor ground = palette.color(QPalette::Base);

@@ -74,6 +74,7 @@ class RenameBatchTest : public ::testing::Test {
   }
   void Choose(const std::vector<std::string>& rels) {
     std::vector<std::string> paths;
+    paths.reserve(rels.size());
     for (const auto& rel : rels) paths.push_back(box.Path(rel));
     list.Assign(paths);
   }
@@ -277,35 +278,36 @@ TYPED_TEST_P(RenameBatchTest, NumbersTheListAndTheDisk) {
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TypeParam box;
-    InterposingFileSystem fs{box.Fs()};
-    FileList list;
-    ScriptedPrompter prompter;
-    RenameOptions options;
-    options.separator = box.Separator();
-    options.width = row.width;
-    options.letters = row.letters;
-    options.lowercaseExtension = row.lowercase;
+    // A folder of its own for each row, not the fixture's.
+    TypeParam sandbox;
+    InterposingFileSystem rowFs{sandbox.Fs()};
+    FileList rowList;
+    ScriptedPrompter rowPrompter;
+    RenameOptions rowOptions;
+    rowOptions.separator = sandbox.Separator();
+    rowOptions.width = row.width;
+    rowOptions.letters = row.letters;
+    rowOptions.lowercaseExtension = row.lowercase;
     for (const auto& rel : row.disk) {
       const auto slash = rel.find('/');
-      if (slash != std::string::npos) box.MakeDirectory(rel.substr(0, slash));
-      box.MakeFile(rel, rel);
+      if (slash != std::string::npos) sandbox.MakeDirectory(rel.substr(0, slash));
+      sandbox.MakeFile(rel, rel);
     }
     std::vector<std::string> paths;
-    for (const auto& rel : row.chosen) paths.push_back(box.Path(rel));
-    list.Assign(paths);
+    for (const auto& rel : row.chosen) paths.push_back(sandbox.Path(rel));
+    rowList.Assign(paths);
 
-    RenameAll(list, fs, prompter, row.commonName, row.start, options);
+    RenameAll(rowList, rowFs, rowPrompter, row.commonName, row.start, rowOptions);
 
-    EXPECT_EQ(Relative(box, list), row.listed);
-    EXPECT_EQ(box.Files(""), row.files);
-    EXPECT_TRUE(prompter.Shown().empty());
+    EXPECT_EQ(Relative(sandbox, rowList), row.listed);
+    EXPECT_EQ(sandbox.Files(""), row.files);
+    EXPECT_TRUE(rowPrompter.Shown().empty());
 
     // A second batch over its own result finds every name in place.
-    const Names before = box.Files("");
-    RenameAll(list, fs, prompter, row.commonName, row.start, options);
-    EXPECT_EQ(Relative(box, list), row.listed) << "second run";
-    EXPECT_EQ(box.Files(""), before) << "second run";
+    const Names before = sandbox.Files("");
+    RenameAll(rowList, rowFs, rowPrompter, row.commonName, row.start, rowOptions);
+    EXPECT_EQ(Relative(sandbox, rowList), row.listed) << "second run";
+    EXPECT_EQ(sandbox.Files(""), before) << "second run";
   }
 }
 
@@ -324,16 +326,16 @@ TYPED_TEST_P(RenameBatchTest, VanishedFileDroppedOnOk) {
   this->Run("p", 1);
 
   ASSERT_EQ(this->prompter.Shown().size(), 1u);
-  const MessageArgs& box = this->prompter.Shown()[0];
-  EXPECT_EQ(box.type, MessageType::Error);
-  EXPECT_EQ(box.title, "Error");
-  EXPECT_EQ(box.text, "Selected File  \"" + this->box.Path("gone.jpg") +
-                          "\" not found. The program will use this name to "
-                          "rename other files. If you do not want so, give "
-                          "cancel and reselect new files.");
-  EXPECT_EQ(box.buttons, (std::vector<Button>{Button::OK, Button::Cancel}));
-  EXPECT_EQ(box.defaultButton, Button::OK);
-  EXPECT_EQ(box.escapeButton, Button::Cancel);
+  const MessageArgs& shown = this->prompter.Shown()[0];
+  EXPECT_EQ(shown.type, MessageType::Error);
+  EXPECT_EQ(shown.title, "Error");
+  EXPECT_EQ(shown.text, "Selected File  \"" + this->box.Path("gone.jpg") +
+                            "\" not found. The program will use this name to "
+                            "rename other files. If you do not want so, give "
+                            "cancel and reselect new files.");
+  EXPECT_EQ(shown.buttons, (std::vector<Button>{Button::OK, Button::Cancel}));
+  EXPECT_EQ(shown.defaultButton, Button::OK);
+  EXPECT_EQ(shown.escapeButton, Button::Cancel);
   // b.jpg takes the number meant for the vanished file.
   EXPECT_EQ(this->Listed(), (Names{"p01.jpg", "p02.jpg"}));
 }
@@ -370,12 +372,12 @@ TYPED_TEST_P(RenameBatchTest, TargetTakenAtTheLastMomentIsNeverOverwritten) {
   this->Run("n", 1);
 
   ASSERT_EQ(this->prompter.Shown().size(), 1u);
-  const MessageArgs& box = this->prompter.Shown()[0];
-  EXPECT_EQ(box.type, MessageType::Warning);
-  EXPECT_EQ(box.title, "Warning");
-  EXPECT_EQ(box.text, "Error renaming  \"" + this->box.Path("a.txt") + "\" to \"" +
-                          this->box.Path("n01.txt") + "\"");
-  EXPECT_EQ(box.buttons, std::vector<Button>{Button::OK});
+  const MessageArgs& shown = this->prompter.Shown()[0];
+  EXPECT_EQ(shown.type, MessageType::Warning);
+  EXPECT_EQ(shown.title, "Warning");
+  EXPECT_EQ(shown.text, "Error renaming  \"" + this->box.Path("a.txt") + "\" to \"" +
+                            this->box.Path("n01.txt") + "\"");
+  EXPECT_EQ(shown.buttons, std::vector<Button>{Button::OK});
   EXPECT_EQ(this->box.Read("n01.txt"), "someone else's");
   // The failed rename used up its number; the batch went on.
   EXPECT_EQ(this->Listed(), (Names{"a.txt", "n02.txt"}));

@@ -106,7 +106,11 @@ TEST(StemIndex, NamesComingAndGoingNeverFillTheTable) {
   StemIndex index;
   index.Add("kept.jpg");
   for (int i = 0; i < 20000; ++i) {
-    const std::string name = "n" + std::to_string(i) + ".jpg";
+    // Appended, not "n" + std::to_string(i): GCC 12 at -O3 warns falsely
+    // (-Wrestrict) about the insert at the front that operator+ inlines.
+    std::string name = "n";
+    name += std::to_string(i);
+    name += ".jpg";
     index.Add(name);
     index.Remove(name);
   }

@@ -11,13 +11,13 @@
 #include <cstdint>
 
 namespace tavorin::testing {
-inline std::int64_t g_claimedFolderSize = 0;  // 0: folders tell the truth
+inline std::int64_t claimedFolderSize = 0;  // 0: folders tell the truth
 }  // namespace tavorin::testing
 
 namespace tavorin::testing::shim {
 inline int Claim(int result, struct stat* st) {
-  if (result == 0 && S_ISDIR(st->st_mode) && g_claimedFolderSize != 0)
-    st->st_size = static_cast<off_t>(g_claimedFolderSize);
+  if (result == 0 && S_ISDIR(st->st_mode) && claimedFolderSize != 0)
+    st->st_size = static_cast<off_t>(claimedFolderSize);
   return result;
 }
 template <typename Fn>

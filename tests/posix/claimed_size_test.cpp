@@ -24,9 +24,9 @@ TEST(ClaimedFolderSize, ATwoFileBatchInAFolderClaimingATebibyteJustRuns) {
   options.separator = '/';
   rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
-  g_claimedFolderSize = std::int64_t{1} << 40;
+  claimedFolderSize = std::int64_t{1} << 40;
   RenameAll(list, box.Fs(), prompter, "pic", 1, options);
-  g_claimedFolderSize = 0;
+  claimedFolderSize = 0;
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_EQ(list.Entries(),

@@ -189,8 +189,8 @@ TEST(PosixFileSystemNews, EveryAnswerMatchesAFreshReadWhileAnotherProcessWorks) 
 
 // --- Moves on file systems that lack features ---------------------------
 
-int g_unlinkFailsFor = 0;  // 1: the first name asked for only; 2: every name
-int g_unlinkCalls = 0;
+int unlinkFailsFor = 0;  // 1: the first name asked for only; 2: every name
+int unlinkCalls = 0;
 
 int NoReplaceRefused(int, const char*, int, const char*) {
   errno = EINVAL;
@@ -201,7 +201,7 @@ int LinksRefused(int, const char*, int, const char*) {
   return -1;
 }
 int UnlinkThatFails(int dir, const char* name) {
-  if (g_unlinkFailsFor == 2 || (g_unlinkFailsFor == 1 && g_unlinkCalls++ == 0)) {
+  if (unlinkFailsFor == 2 || (unlinkFailsFor == 1 && unlinkCalls++ == 0)) {
     errno = EACCES;
     return -1;
   }
@@ -272,8 +272,8 @@ TEST(PosixFileSystemMove, ALinkThatCannotBeTakenBackIsToldWithBothNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_unlinkFailsFor = c.unlinkFailsFor;
-    g_unlinkCalls = 0;
+    unlinkFailsFor = c.unlinkFailsFor;
+    unlinkCalls = 0;
     DiskSandbox box;
     box.MakeFile("a.txt", "a");
     box.MakeFile("b.txt", "b");
@@ -295,7 +295,7 @@ TEST(PosixFileSystemMove, ALinkThatCannotBeTakenBackIsToldWithBothNames) {
       EXPECT_EQ(prompter.Shown()[1].text, BothNamesText(box.Path("a.txt"), box.Path("pic1.txt")));
     }
   }
-  g_unlinkFailsFor = 0;
+  unlinkFailsFor = 0;
 }
 
 // Between the claim and the move onto it, another process replaces the

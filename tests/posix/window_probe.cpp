@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     form.RenameFilesClick();
     const std::string expected = "&Undo Rename of " + std::to_string(files) + " Files";
     if (form.Item(tavorin::CommandId::Undo)->caption != expected)
-      return Fail(at + "the Undo item reads \"" + form.Item(tavorin::CommandId::Undo)->caption + "\"");
+      return Fail(at + "the Undo item reads \"" + form.Item(tavorin::CommandId::Undo)->caption +
+                  "\"");
     if (round + 1 == rounds) break;  // left for a window opened later
     form.Execute(tavorin::CommandId::Undo);
     if (Folder(folder) != before) return Fail(at + "the undo did not put this window's files back");

@@ -20,6 +20,7 @@ namespace {
 
 std::vector<std::string> Lines(int count) {
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) lines.push_back("/p/line" + std::to_string(i));
   return lines;
 }

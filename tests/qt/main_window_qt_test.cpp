@@ -130,7 +130,7 @@ class MainFormWindow : public ::testing::Test {
   }
 
   void Choose(std::vector<std::string> paths) {
-    window->SetOpenHandler([paths](const OpenArgs&) {
+    window->SetOpenHandler([paths = std::move(paths)](const OpenArgs&) {
       OpenResult result;
       result.status = OpenResult::Status::Chosen;
       result.paths = paths;

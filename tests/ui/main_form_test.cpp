@@ -110,7 +110,7 @@ TEST_F(MainFormTest, FirstRunStartsWithTheDefaults) {
               ElementsAre("Start renaming &From Number...", "1,2,3...", "01,02,03...", "001,002...",
                           "0001,0002...", "00001,00002..."));
   EXPECT_FALSE(form.stagingList.Sorted());
-  EXPECT_FALSE(form.RenameFilesEnabled);
+  EXPECT_FALSE(form.renameFilesEnabled);
   EXPECT_EQ(workspace.CurrentDirectory(), "/home/u/work");
   EXPECT_TRUE(view.errors.empty());
 }
@@ -146,7 +146,7 @@ TEST_F(MainFormTest, TypedTextIsTheCommonName) {
   EXPECT_EQ(form.commonName, "");
 }
 
-TEST_F(MainFormTest, EnterRunsTheRenameCommandOtherKeysNothing) {
+TEST(MainFormKeys, EnterRunsTheRenameCommandOtherKeysNothing) {
   struct Row {
     const char* name;
     char key;
@@ -235,11 +235,11 @@ const Source kSources[] = {
        view.openResults.push_back(Chosen(std::move(paths)));
        form.SelectFilesClick();
      }},
-    {"drop",
-     [](MainForm& form, FakeView&, std::vector<std::string> paths) { form.WMDropFiles(paths); }},
+    {"drop", [](MainForm& form, FakeView&,
+                const std::vector<std::string>& paths) { form.WMDropFiles(paths); }},
 };
 
-TEST_F(MainFormTest, ChoosingSortsCaseInsensitivelyWhenAsked) {
+TEST(MainFormSelection, ChoosingSortsCaseInsensitivelyWhenAsked) {
   const std::vector<std::string> delivered = {"/p/b.jpg", "/p/A.jpg", "/p/Z", "/p/a.JPG", "/p/_x"};
   for (const Source& source : kSources) {
     SCOPED_TRACE(source.name);
@@ -259,11 +259,11 @@ TEST_F(MainFormTest, ChoosingSortsCaseInsensitivelyWhenAsked) {
     // Equal under folding keeps the delivered order; "_" sorts before letters.
     EXPECT_THAT(form.fileList.Entries(),
                 ElementsAre("/p/_x", "/p/A.jpg", "/p/a.JPG", "/p/b.jpg", "/p/Z"));
-    EXPECT_TRUE(form.RenameFilesEnabled);
+    EXPECT_TRUE(form.renameFilesEnabled);
   }
 }
 
-TEST_F(MainFormTest, ChoosingReplacesTheListAndNothingAccumulates) {
+TEST(MainFormSelection, ChoosingReplacesTheListAndNothingAccumulates) {
   for (const Source& source : kSources) {
     SCOPED_TRACE(source.name);
     FakeView view;
@@ -277,7 +277,7 @@ TEST_F(MainFormTest, ChoosingReplacesTheListAndNothingAccumulates) {
     EXPECT_THAT(form.fileList.Entries(), ElementsAre("/p/1", "/p/2"));
     source.choose(form, view, {"/q/folder"});
     EXPECT_THAT(form.fileList.Entries(), ElementsAre("/q/folder"));
-    EXPECT_TRUE(form.RenameFilesEnabled);
+    EXPECT_TRUE(form.renameFilesEnabled);
     EXPECT_TRUE(form.Enabled(CommandId::RenameFiles));
   }
 }
@@ -290,7 +290,7 @@ TEST_F(MainFormTest, CancelledDialogOrEmptyDropChangesNothing) {
   form.SelectFilesClick();  // the script is empty: cancelled
   form.WMDropFiles({});
   EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/a.jpg"));
-  EXPECT_TRUE(form.RenameFilesEnabled);
+  EXPECT_TRUE(form.renameFilesEnabled);
   EXPECT_EQ(static_cast<int>(view.listChanges.size()), changesBefore);
   EXPECT_TRUE(view.prompter.Shown().empty());
 }
@@ -366,7 +366,7 @@ TEST_F(MainFormTest, TypicalRoad) {
   EXPECT_EQ(fs.Content("/pics/trip02.jpg"), "bee");
   EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/trip01.jpg", "/pics/trip02.jpg"));
   EXPECT_EQ(form.startNumber, 1);
-  EXPECT_TRUE(form.RenameFilesEnabled);
+  EXPECT_TRUE(form.renameFilesEnabled);
 }
 
 TEST_F(MainFormTest, CancelledConfirmationRenamesNothing) {
@@ -443,7 +443,7 @@ TEST_F(MainFormTest, LettersSwitchRelabelsSixItemsAndNoCheckMark) {
   EXPECT_THAT(Checked(form), ElementsAre("width4Item", "confirmBeforeRenameItem"));
 }
 
-TEST_F(MainFormTest, StartNumberPrompt) {
+TEST(MainFormNumbering, StartNumberPrompt) {
   struct Row {
     const char* name;
     bool letters;

@@ -502,7 +502,7 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
   hooks.prompter = &prompter;
   // The moves the batch and the undo make, in order.
   struct Logged : FileSystem {
-    Logged(FileSystem& inner, std::string root) : inner(inner), root(std::move(root)) {}
+    Logged(FileSystem& innerFs, std::string rootDir) : inner(innerFs), root(std::move(rootDir)) {}
     bool FileExists(const std::string& path) override { return inner.FileExists(path); }
     bool StemExists(const std::string& stem) override { return inner.StemExists(stem); }
     void BeginBatch() override { inner.BeginBatch(); }

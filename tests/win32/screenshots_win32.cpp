@@ -135,20 +135,20 @@ int Run(const std::string& folder) {
       },
       [&] { command(CommandId::RenameFiles); },
       [&] {
-        HWND box = dialog("Confirm");
-        shot(Grown(WindowArea(box), 4), "win_message_confirm");
-        PressKey(box, 'Y');
+        HWND popup = dialog("Confirm");
+        shot(Grown(WindowArea(popup), 4), "win_message_confirm");
+        PressKey(popup, 'Y');
       },
       [&] {
-        HWND box = dialog("Error");
-        shot(Grown(WindowArea(box), 4), "win_message_error");
-        PressKey(box, VK_ESCAPE);
+        HWND popup = dialog("Error");
+        shot(Grown(WindowArea(popup), 4), "win_message_error");
+        PressKey(popup, VK_ESCAPE);
       },
       [&] { command(CommandId::StartNumber); },
       [&] {
-        HWND box = dialog("Number from");
-        shot(Grown(WindowArea(box), 4), "win_input_letters");
-        PressKey(box, VK_ESCAPE);
+        HWND popup = dialog("Number from");
+        shot(Grown(WindowArea(popup), 4), "win_input_letters");
+        PressKey(popup, VK_ESCAPE);
       },
       [&] { command(CommandId::About); },
       [&] { shot(Grown(WindowArea(about.Handle()), 4), "win_about"); },
