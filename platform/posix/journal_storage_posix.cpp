@@ -269,7 +269,7 @@ bool PosixJournalStorage::TakeOverLeftBatch() {
     name_ = candidate.name;
     device_ = static_cast<std::uint64_t>(st.st_dev);
     inode_ = static_cast<std::uint64_t>(st.st_ino);
-    if (UndoableFiles(*this) == 0) {
+    if (!HoldsUndoableMove(*this)) {
       // Nothing in it can be undone: nobody will want it.
       ::unlinkat(dir, name, 0);
       ::close(fd_);
