@@ -244,6 +244,61 @@ Measurement ClaimedFolderBatch(const std::string& base) {
   return m;
 }
 
+// A file system on which every move works, for writing a large journal
+// without a million real files.
+class EveryMoveWorks : public FileSystem {
+ public:
+  bool FileExists(const std::string&) override { return true; }
+  bool StemExists(const std::string&) override { return false; }
+  MoveResult Move(const std::string&, const std::string&) override { return MoveResult::Moved; }
+  FileStamp Identify(const std::string&) override {
+    return {FileStamp::Kind::Born, 1, ++made_, made_, 0};
+  }
+
+ private:
+  std::uint64_t made_ = 0;
+};
+
+// A window opened after a batch of a million files with long names: it
+// reads the journal that batch left (256 MiB) to say what Undo takes back.
+struct JournalStartUp {
+  Measurement read;
+  double mebibytes = 0;
+};
+JournalStartUp LargeJournalStartUp(const std::string& base) {
+  constexpr int kMoves = 1000000;
+  std::string state = base + "/tavorin-bench-journal-XXXXXX";
+  if (::mkdtemp(state.data()) == nullptr) std::exit(1);
+  // Written by a child that then ends, as a window that was closed.
+  InChild([&] {
+    return [&] {
+      EveryMoveWorks fs;
+      PosixJournalStorage storage(state);
+      JournalingFileSystem journaled(fs, storage);
+      journaled.BeginBatch();
+      const std::string folder = "/media/user/CARD/DCIM/100CANON/";
+      const std::string tail(64, 'x');
+      for (int i = 0; i < kMoves; ++i)
+        journaled.Move(folder + "holiday " + tail + std::to_string(i) + ".jpg",
+                       folder + "pic" + tail + std::to_string(i) + ".jpg");
+      journaled.EndBatch();
+    };
+  });
+  JournalStartUp result;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(state))
+    if (entry.is_regular_file())
+      result.mebibytes += static_cast<double>(entry.file_size()) / (1024.0 * 1024.0);
+  result.read = InChild([&] {
+    return [&] {
+      PosixFileSystem fs;
+      PosixJournalStorage storage(state);
+      if (!storage.TakeOverLeftBatch() || TidyLeftBatch(fs, storage) != kMoves) std::_Exit(10);
+    };
+  });
+  RemoveTree(state);
+  return result;
+}
+
 bool IsTmpfs(const std::string& path) {
   struct statfs fs {};
   return ::statfs(path.c_str(), &fs) == 0 && static_cast<long>(fs.f_type) == kTmpfsMagic;
@@ -276,6 +331,12 @@ int main(int argc, char** argv) {
   const Measurement claimed = ClaimedFolderBatch(places.front().second);
   std::printf("2 files in a folder claiming 1 TiB: %.3f s, peak %.1f MiB (target < 10)\n",
               claimed.seconds, static_cast<double>(claimed.peakKiB) / 1024.0);
+
+  const JournalStartUp journal = LargeJournalStartUp(places.front().second);
+  std::printf(
+      "a window opened after a batch of 1,000,000 files reads its %.0f MiB journal in pieces: "
+      "%.3f s, peak %.1f MiB\n",
+      journal.mebibytes, journal.read.seconds, static_cast<double>(journal.read.peakKiB) / 1024.0);
 
   std::printf("files six folders deep; best of 7 rounds up to 20,000 files, 3 above\n");
   std::printf(

@@ -316,14 +316,26 @@ std::size_t UndoableFiles(JournalStorage& storage) {
   return files;
 }
 
-void RemoveLeftClaims(FileSystem& fileSystem, JournalStorage& storage) {
+bool HoldsUndoableMove(JournalStorage& storage) {
+  bool found = false;
+  JournalReader reader([&found](JournalMove& move) { found = found || move.moved; });
+  storage.Read([&](std::string_view piece) { return reader.Feed(piece) && !found; });
+  reader.Finish();
+  return found;
+}
+
+std::size_t TidyLeftBatch(FileSystem& fileSystem, JournalStorage& storage) {
+  std::size_t files = 0;
   std::vector<std::pair<std::string, FileStamp>> claims;
-  JournalReader reader([&claims](JournalMove& move) {
-    if (move.moved && move.claimed && move.claim.kind != FileStamp::Kind::Unknown)
+  JournalReader reader([&](JournalMove& move) {
+    if (!move.moved) return;
+    ++files;
+    if (move.claimed && move.claim.kind != FileStamp::Kind::Unknown)
       claims.emplace_back(std::move(move.to), move.claim);
   });
   ReadJournal(storage, reader);
   for (const auto& [path, claim] : claims) fileSystem.RemoveClaim(path, claim);
+  return files;
 }
 
 Sameness CompareStamps(const FileStamp& recorded, const FileStamp& now) {

@@ -148,10 +148,14 @@ class JournalingFileSystem final : public FileSystem, private ClaimListener {
 
 // How many files the window's journal can put back: 0 when it has none.
 std::size_t UndoableFiles(JournalStorage& storage);
+// Whether it can put back any, from as little of it as tells.
+bool HoldsUndoableMove(JournalStorage& storage);
 
-// The journal's batch left claims behind (it was cut short between a claim
-// and its move): removes those that are still the empty files it made.
-void RemoveLeftClaims(FileSystem& fileSystem, JournalStorage& storage);
+// For a journal taken over from a window that is gone, in one reading: the
+// claims its batch left behind when it was cut short between a claim and
+// its move are removed where they are still the empty files it made, and
+// the files it can put back are counted.
+std::size_t TidyLeftBatch(FileSystem& fileSystem, JournalStorage& storage);
 
 // Whether a file found now is the one a stamp was taken of.
 enum class Sameness { Same, Other, CannotTell };

@@ -238,8 +238,7 @@ void MainForm::SetUndoJournal(JournalStorage* journal) {
   }
   // A batch cut short between claiming a name and moving onto it left an
   // empty file there.
-  RemoveLeftClaims(fileSystem_, *journal_);
-  SetUndoable(UndoableFiles(*journal_));
+  SetUndoable(TidyLeftBatch(fileSystem_, *journal_));
 }
 
 void MainForm::PreviewClick() {

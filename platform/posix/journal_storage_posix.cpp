@@ -216,8 +216,14 @@ bool PosixJournalStorage::TakeOverLeftBatch() {
     }
   }
   // Journals being made by a process that is gone never got their name.
-  for (const std::string& name : leftNew)
-    if (::kill(MakerOf(name), 0) != 0 && errno == ESRCH) ::unlinkat(dir, name.c_str(), 0);
+  // One being made now is locked by its maker.
+  for (const std::string& name : leftNew) {
+    if (::kill(MakerOf(name), 0) == 0 || errno != ESRCH) continue;
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dir, name.c_str(), 0);
+    ::close(fd);
+  }
 
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return a.time != b.time ? a.time > b.time : a.name > b.name;
@@ -269,7 +275,7 @@ bool PosixJournalStorage::TakeOverLeftBatch() {
     name_ = candidate.name;
     device_ = static_cast<std::uint64_t>(st.st_dev);
     inode_ = static_cast<std::uint64_t>(st.st_ino);
-    if (UndoableFiles(*this) == 0) {
+    if (!HoldsUndoableMove(*this)) {
       // Nothing in it can be undone: nobody will want it.
       ::unlinkat(dir, name, 0);
       ::close(fd_);

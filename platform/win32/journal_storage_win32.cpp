@@ -159,7 +159,7 @@ bool Win32JournalStorage::TakeOverLeftBatch() {
     }
     file_ = file;
     name_ = candidate.name;
-    if (UndoableFiles(*this) == 0) {
+    if (!HoldsUndoableMove(*this)) {
       // Nothing in it can be undone: nobody will want it.
       RemoveOpen(file_);
       CloseHandle(file_);

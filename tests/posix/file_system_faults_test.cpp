@@ -389,7 +389,7 @@ TEST(PosixFileSystemMove, AClaimLeftByAProgramKilledBeforeItsMoveIsTakenBack) {
     if (byUndo) {
       EXPECT_TRUE(UndoLastBatch(fs, storage).problems.empty());
     } else {
-      RemoveLeftClaims(fs, storage);
+      EXPECT_EQ(TidyLeftBatch(fs, storage), 1u);
     }
     EXPECT_EQ(box.Files(""), Names{"a.txt"});
     EXPECT_EQ(box.Read("a.txt"), "a");

@@ -507,6 +507,7 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
     bool StemExists(const std::string& stem) override { return inner.StemExists(stem); }
     void BeginBatch() override { inner.BeginBatch(); }
     void EndBatch() override { inner.EndBatch(); }
+    FileStamp Identify(const std::string& path) override { return inner.Identify(path); }
     MoveResult Move(const std::string& from, const std::string& to) override {
       moves.push_back(from.substr(root.size() + 1) + " -> " + to.substr(root.size() + 1));
       return inner.Move(from, to);
