@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/file_list.h"
+#include "core/file_order.h"
 #include "core/file_system.h"
 #include "core/preview.h"
 #include "core/rename_batch.h"
@@ -104,6 +105,9 @@ class MainForm {
   // them Preview and Undo stay unavailable. Setting the journal looks for a
   // batch left by an earlier run, so Undo works after a restart or a crash.
   void SetDiskReader(DiskReader* reader) { diskReader_ = reader; }
+  // Where the dates of the date sort keys are read. Without it those keys
+  // order new files as Name does.
+  void SetFileDateReader(FileDateReader* reader) { dateReader_ = reader; }
   void SetUndoJournal(JournalStorage* journal);
 
   // Options menu.
@@ -118,6 +122,11 @@ class MainForm {
   void LowercaseExtensionClick();
   void ConfirmBeforeRenameClick();
   void ChangeSubMenuForNumbering();
+  // Sort New Files By: what a checked sort item orders the next selection by.
+  void SortNewFilesByNameClick();
+  void SortNewFilesByNumbersClick();
+  void SortNewFilesByDateTakenClick();
+  void SortNewFilesByDateModifiedClick();
 
   void LoadSettings();
   void SaveSettings();
@@ -135,6 +144,7 @@ class MainForm {
 
  private:
   void CheckWidth(int width);
+  void ChooseSortKey(SortKey key);
   void FillFromStaging();
   void Changed() { view_.StateChanged(); }
 
@@ -144,6 +154,10 @@ class MainForm {
   SettingsHive& hive_;
   char separator_;
   DiskReader* diskReader_ = nullptr;
+  FileDateReader* dateReader_ = nullptr;
+  // What the list shown was ordered by; the preview shows the dates of a
+  // date key.
+  SortKey listOrder_ = SortKey::Name;
   JournalStorage* journal_ = nullptr;
   bool journalProblemShown_ = false;
 };

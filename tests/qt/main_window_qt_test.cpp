@@ -259,17 +259,19 @@ std::vector<std::string> DescribeMenuBar(QMenuBar* bar) {
 }
 
 TEST_F(MainFormWindow, MenusAsDesigned) {
-  EXPECT_THAT(DescribeMenuBar(window->menuBar()),
-              ElementsAre("&File", "  &Select Files...", "  &Tavorin... (disabled)",
-                          "  &Preview... (disabled)", "  &Undo Last Rename Ctrl+Z (disabled)",
-                          "  -", "  E&xit", "&Options", "  &Number Files As", "    1,2,3... ( )",
-                          "    01,02,03... (o)", "    001,002... ( )", "    0001,0002... ( )",
-                          "    00001,00002... ( )", "  Start renaming &From Number...",
-                          "  Use &Letters instead of numbers [ ]", "  -",
-                          "  &Sort by name all new inserted files [ ]",
-                          "  &Lowercase extension in all new renamed files [ ]",
-                          "  Ask for &confirmation on rename [x]", "&Help", "  &Contents F1", "  -",
-                          "  &About..."));
+  EXPECT_THAT(
+      DescribeMenuBar(window->menuBar()),
+      ElementsAre("&File", "  &Select Files...", "  &Tavorin... (disabled)",
+                  "  &Preview... (disabled)", "  &Undo Last Rename Ctrl+Z (disabled)", "  -",
+                  "  E&xit", "&Options", "  &Number Files As", "    1,2,3... ( )",
+                  "    01,02,03... (o)", "    001,002... ( )", "    0001,0002... ( )",
+                  "    00001,00002... ( )", "  Start renaming &From Number...",
+                  "  Use &Letters instead of numbers [ ]", "  -",
+                  "  &Sort by name all new inserted files [ ]", "  Sort New Files &By",
+                  "    &Name (o)", "    Name with &Numbers in Order ( )", "    Date &Taken ( )",
+                  "    Date &Modified ( )", "  &Lowercase extension in all new renamed files [ ]",
+                  "  Ask for &confirmation on rename [x]", "&Help", "  &Contents F1", "  -",
+                  "  &About..."));
 }
 
 // --- Typing, Enter and the menu commands ---------------------------------------
@@ -358,14 +360,14 @@ TEST_F(MainFormWindow, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
     row.exit(*window);
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(window->QuitRequested());
-    EXPECT_EQ(hive.writes.size(), 6u);
+    EXPECT_EQ(hive.writes.size(), 7u);
     EXPECT_TRUE(window->isVisible()) << "Exit does not go through closing";
   }
 }
 
 TEST_F(MainFormWindow, CloseBoxSavesOnceAndEndsTheProgram) {
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(hive.writes.size(), 6u);
+  EXPECT_EQ(hive.writes.size(), 7u);
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(window->isVisible());
 }
