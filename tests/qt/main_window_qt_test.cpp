@@ -312,6 +312,39 @@ TEST_F(MainFormWindow, OptionsMenuItemsFollowTheirHandlers) {
   EXPECT_EQ(window->MenuItem(CommandId::StartNumber)->text(), "Start renaming &From Number...");
 }
 
+// From the keyboard: B opens the submenu; T and M pick their items at once.
+// N, which "&Name" and "Name with &Numbers in Order" share, goes from the
+// highlighted item to the next one with that letter until Enter picks it;
+// a submenu opened from the keyboard starts on its first item, Name.
+TEST_F(MainFormWindow, SortKeyItemsAreReachedByTheirMnemonics) {
+  QMenu* options = nullptr;
+  for (QAction* top : window->menuBar()->actions())
+    if (top->text() == "&Options") options = top->menu();
+  ASSERT_NE(options, nullptr);
+  auto* keys = window->findChild<QMenu*>("sortNewFilesByMenu");
+  ASSERT_NE(keys, nullptr);
+  struct Row {
+    const char* name;
+    std::vector<Qt::Key> typed;
+    SortKey chosen;
+  } rows[] = {
+      {"T", {Qt::Key_T}, SortKey::DateTaken},
+      {"M", {Qt::Key_M}, SortKey::DateModified},
+      {"N", {Qt::Key_N, Qt::Key_Return}, SortKey::NaturalName},
+      {"N twice", {Qt::Key_N, Qt::Key_N, Qt::Key_Return}, SortKey::Name},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    window->menuBar()->setActiveAction(options->menuAction());
+    QTRY_VERIFY(options->isVisible());
+    QTest::keyClick(options, Qt::Key_B);
+    QTRY_VERIFY(keys->isVisible());
+    for (Qt::Key key : row.typed) QTest::keyClick(keys, key);
+    QTRY_VERIFY(!options->isVisible());
+    EXPECT_EQ(Form().options.sortKey, row.chosen);
+  }
+}
+
 TEST_F(MainFormWindow, StartNumberComesFromTheInputBox) {
   std::vector<InputArgs> asked;
   window->SetInputHandler([&](const InputArgs& args) -> std::optional<std::string> {
