@@ -669,5 +669,37 @@ TEST_F(MainWindow, MixedCameraFolderDroppedWithDateTakenComesOutInShootingOrder)
   EXPECT_EQ(RegistryText("SortKey"), "DateTaken");
 }
 
+// Alt+O, B, then the item's letter, as a user picks a sort key without the
+// mouse.
+TEST_F(MainWindow, SortKeyItemsAreReachedByTheirMnemonics) {
+  Start({});
+  const DWORD loopThread = GetCurrentThreadId();
+  auto type = [&](std::vector<WPARAM> keys) {
+    // Each key once the menu has taken the one before, as typing goes.
+    std::thread typist([&] {
+      HWND main = Main();
+      auto press = [main](UINT message, WPARAM key, LPARAM data) {
+        Sleep(300);
+        PostMessageA(main, message, key, data);
+      };
+      press(WM_SYSCOMMAND, SC_KEYMENU, 'o');
+      press(WM_KEYDOWN, 'B', 1);
+      for (WPARAM key : keys) press(WM_KEYDOWN, key, 1);
+      Sleep(300);
+      PostThreadMessageA(loopThread, WM_QUIT, 0, 0);
+    });
+    EXPECT_EQ(RunLoop(), 0);
+    typist.join();
+    return window->Form().options.sortKey;
+  };
+  EXPECT_EQ(type({'T'}), SortKey::DateTaken);
+  EXPECT_EQ(type({'M'}), SortKey::DateModified);
+  // N, which "&Name" and "Name with &Numbers in Order" share, reaches them:
+  // Windows moves between the two and Enter picks one, Wine takes the first
+  // at once.
+  const SortKey byN = type({'N', VK_RETURN});
+  EXPECT_TRUE(byN == SortKey::Name || byN == SortKey::NaturalName);
+}
+
 }  // namespace
 }  // namespace tavorin::testing
