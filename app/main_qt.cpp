@@ -12,6 +12,7 @@
 
 #include "about/about_box.h"
 #include "platform/posix/disk_reader_posix.h"
+#include "platform/posix/file_dates_posix.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/journal_storage_posix.h"
 #include "platform/posix/workspace_posix.h"
@@ -167,8 +168,10 @@ int main(int argc, char** argv) {
 
   tavorin::QtMainWindow mainForm(workspace, fileSystem, hive);
   tavorin::PosixDiskReader diskReader;
+  tavorin::PosixFileDateReader dateReader;
   tavorin::PosixJournalStorage journal(tavorin::DefaultStateHome());
   mainForm.Form().SetDiskReader(&diskReader);
+  mainForm.Form().SetFileDateReader(&dateReader);
   mainForm.Form().SetUndoJournal(&journal);
   application.setWindowIcon(mainForm.windowIcon());
   mainForm.Create();

@@ -4,6 +4,7 @@
 
 #include "platform/win32/about_box_win32.h"
 #include "platform/win32/disk_reader_win32.h"
+#include "platform/win32/file_dates_win32.h"
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/journal_storage_win32.h"
 #include "platform/win32/main_window_win32.h"
@@ -30,8 +31,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   tavorin::Win32RegistryHive hive;
   tavorin::Win32MainWindow mainForm(instance, application, fileSystem, workspace, hive);
   tavorin::Win32DiskReader diskReader;
+  tavorin::Win32FileDateReader dateReader;
   tavorin::Win32JournalStorage journal(tavorin::DefaultJournalFolder());
   mainForm.Form().SetDiskReader(&diskReader);
+  mainForm.Form().SetFileDateReader(&dateReader);
   mainForm.Form().SetUndoJournal(&journal);
   if (!mainForm.Create()) return 1;
   tavorin::Win32AboutBox aboutBox(instance);

@@ -22,25 +22,37 @@ Preview::Counts Preview::Tally() const {
   return counts;
 }
 
-std::string_view PreviewColumnTitle(int column) {
-  constexpr std::string_view kTitles[kPreviewColumns] = {"Number", "File", "New name",
-                                                         "What happens"};
-  return column >= 0 && column < kPreviewColumns ? kTitles[column] : std::string_view();
+std::vector<PreviewColumn> PreviewColumns(const Preview& preview) {
+  using C = PreviewColumn;
+  if (preview.dateTitle.empty()) return {C::Number, C::File, C::NewName, C::Note};
+  return {C::Number, C::File, C::Date, C::NewName, C::Note};
 }
 
-std::string PreviewCell(const PreviewRow& row, int column, char separator) {
+std::string_view PreviewColumnTitle(const Preview& preview, PreviewColumn column) {
   switch (column) {
-    case 0: return row.number;
-    case 1: return row.path;
-    case 2: {
+    case PreviewColumn::Number: return "Number";
+    case PreviewColumn::File: return "File";
+    case PreviewColumn::Date: return preview.dateTitle;
+    case PreviewColumn::NewName: return "New name";
+    case PreviewColumn::Note: return "What happens";
+  }
+  return {};
+}
+
+std::string PreviewCell(const PreviewRow& row, PreviewColumn column, char separator) {
+  switch (column) {
+    case PreviewColumn::Number: return row.number;
+    case PreviewColumn::File: return row.path;
+    case PreviewColumn::Date: return row.date;
+    case PreviewColumn::NewName: {
       if (row.newPath.empty()) return {};
       const PathParts from = SplitPath(row.path, separator);
       const PathParts to = SplitPath(row.newPath, separator);
       return from.directory == to.directory ? std::string(to.name) : row.newPath;
     }
-    case 3: return row.note;
-    default: return {};
+    case PreviewColumn::Note: return row.note;
   }
+  return {};
 }
 
 std::string PreviewSummary(const Preview& preview) {

@@ -27,6 +27,9 @@ struct PreviewRow {
   std::string path;     // the entry (for Skipped: the file that carries the number)
   std::string newPath;  // for Rename and CannotRename
   std::string note;     // the event in the user's words
+  // The date the file was ordered by, as shown; empty when the list was
+  // not ordered by a date, and for a file outside the list.
+  std::string date = {};
 };
 
 struct Preview {
@@ -35,6 +38,9 @@ struct Preview {
   // the moves are the Rename rows.
   std::vector<std::string> finalList;
   std::vector<MessageArgs> boxes;
+  // The title of the date column ("Date taken") when the list was ordered
+  // by a date; empty: no date column.
+  std::string dateTitle;
 
   struct Counts {
     std::size_t renamed = 0, alreadyNamed = 0, pulledForward = 0, skipped = 0, notFound = 0,
@@ -44,11 +50,13 @@ struct Preview {
 };
 
 // The preview's columns, and the text of one cell, shared by both windows.
-inline constexpr int kPreviewColumns = 4;
-std::string_view PreviewColumnTitle(int column);
+enum class PreviewColumn { Number, File, Date, NewName, Note };
+// Left to right; the date only when the list was ordered by a date.
+std::vector<PreviewColumn> PreviewColumns(const Preview& preview);
+std::string_view PreviewColumnTitle(const Preview& preview, PreviewColumn column);
 // The new name is shown without its folder when it stays in the entry's
 // folder.
-std::string PreviewCell(const PreviewRow& row, int column, char separator);
+std::string PreviewCell(const PreviewRow& row, PreviewColumn column, char separator);
 // One line above the rows: how many files, and what happens to them.
 std::string PreviewSummary(const Preview& preview);
 

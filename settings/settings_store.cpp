@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ascii.h"
 #include "core/sequence_numbers.h"
 
 namespace tavorin {
@@ -39,6 +40,13 @@ int WidthFromCode(std::int32_t code) {
   return (low >= 1 && low <= 5) ? low : 1;
 }
 
+int ChoiceFromText(const OptionRow& row, const std::optional<std::string>& text) {
+  if (text)
+    for (std::size_t i = 0; i < row.choiceNames.size(); ++i)
+      if (EqualsIgnoreAsciiCase(*text, row.choiceNames[i])) return static_cast<int>(i);
+  return row.defaultValue;
+}
+
 LoadedOptions ReadOptions(SettingsHive& hive) {
   LoadedOptions loaded;
   if (std::optional<std::string> notice = hive.SetAsideDamaged()) loaded.errors.push_back(*notice);
@@ -60,7 +68,12 @@ LoadedOptions ReadOptions(SettingsHive& hive) {
       return a->readOrder < b->readOrder;
     });
     for (const OptionRow* row : rows) {
-      const std::int32_t value = ReadIntegerValue(read(row->key), row->defaultValue);
+      const std::optional<std::string> text = read(row->key);
+      if (row->kind == OptionKind::Choice) {
+        SetOptionValue(loaded.stored.options, *row, ChoiceFromText(*row, text));
+        continue;
+      }
+      const std::int32_t value = ReadIntegerValue(text, row->defaultValue);
       switch (row->kind) {
         case OptionKind::Flag:
           SetOptionValue(loaded.stored.options, *row, value != 0 ? 1 : 0);
@@ -68,6 +81,7 @@ LoadedOptions ReadOptions(SettingsHive& hive) {
         case OptionKind::Width:
           SetOptionValue(loaded.stored.options, *row, WidthFromCode(value));
           break;
+        case OptionKind::Choice: break;
       }
     }
   } catch (const SettingsError& e) {
@@ -79,8 +93,13 @@ LoadedOptions ReadOptions(SettingsHive& hive) {
 void WriteOptions(SettingsHive& hive, const StoredOptions& stored) {
   OpenedKey key(hive);
   hive.WriteText(kSettingsSection, "LastDir", stored.lastDir);
-  for (const OptionRow& row : OptionTable())
-    hive.WriteText(kSettingsSection, row.key, std::to_string(OptionValue(stored.options, row)));
+  for (const OptionRow& row : OptionTable()) {
+    const int value = OptionValue(stored.options, row);
+    hive.WriteText(kSettingsSection, row.key,
+                   row.kind == OptionKind::Choice
+                       ? std::string(row.choiceNames[static_cast<std::size_t>(value)])
+                       : std::to_string(value));
+  }
 }
 
 }  // namespace tavorin

@@ -40,6 +40,10 @@ void WriteOptions(SettingsHive& hive, const StoredOptions& options);
 // integer rule with the fallback.
 std::int32_t ReadIntegerValue(const std::optional<std::string>& text, std::int32_t fallback);
 
+// The value of a choice whose stored name is `text`: its name in any ASCII
+// case, else (unknown, or nothing stored) the row's default.
+int ChoiceFromText(const OptionRow& row, const std::optional<std::string>& text);
+
 // CodeNumber's low 8 bits name the width; anything but 1 to 5 means 1.
 int WidthFromCode(std::int32_t code);
 

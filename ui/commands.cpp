@@ -53,6 +53,12 @@ constexpr MenuItemRow Switch(std::string_view component, std::string_view captio
           .click = click, .option = option};
 }
 
+constexpr MenuItemRow SortKeyItem(std::string_view component, std::string_view caption,
+                                  CommandId command, void (MainForm::*click)(), SortKey key) {
+  return {.component = component, .caption = caption, .command = command, .checkable = true,
+          .click = click, .radio = true, .sortKey = key};
+}
+
 // "AAAB2" is how the four-letter item has always read; stored habits and
 // screenshots in the help rely on these captions.
 constexpr MenuItemRow kOptionsMenu[] = {
@@ -72,6 +78,18 @@ constexpr MenuItemRow kOptionsMenu[] = {
     Separator("optionsSeparator"),
     Switch("sortByNameItem", "&Sort by name all new inserted files", CommandId::SortByName,
            &F::SortByNameClick, &Options::sortByName),
+    {.component = "sortNewFilesByMenu", .caption = "Sort New Files &By", .command = CommandId::None,
+     .kind = K::SubmenuBegin},
+    SortKeyItem("sortKeyNameItem", "&Name", CommandId::SortKeyName, &F::SortNewFilesByNameClick,
+                SortKey::Name),
+    SortKeyItem("sortKeyNaturalNameItem", "Name with &Numbers in Order",
+                CommandId::SortKeyNaturalName, &F::SortNewFilesByNumbersClick,
+                SortKey::NaturalName),
+    SortKeyItem("sortKeyDateTakenItem", "Date &Taken", CommandId::SortKeyDateTaken,
+                &F::SortNewFilesByDateTakenClick, SortKey::DateTaken),
+    SortKeyItem("sortKeyDateModifiedItem", "Date &Modified", CommandId::SortKeyDateModified,
+                &F::SortNewFilesByDateModifiedClick, SortKey::DateModified),
+    {.component = "", .caption = "", .command = CommandId::None, .kind = K::SubmenuEnd},
     Switch("lowercaseExtensionItem", "&Lowercase extension in all new renamed files",
            CommandId::Lowercase, &F::LowercaseExtensionClick,
            &Options::lowercaseExtension),

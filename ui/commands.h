@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ enum class CommandId {
   // Added after the first release; kept last so earlier ids stay as they were.
   Preview,
   Undo,
+  SortKeyName,
+  SortKeyNaturalName,
+  SortKeyDateTaken,
+  SortKeyDateModified,
 };
 
 // The width items' commands in order, narrowest first.
@@ -75,12 +80,15 @@ struct MenuItemRow {
   // The caption in letters mode, for the items that change with it.
   std::string_view letterCaption = {};
   // One of a group of which exactly one is checked: drawn with a radio mark.
+  // The radio items of one submenu are one group.
   bool radio = false;
+  // A sort key item: checked when new files are sorted by this key.
+  std::optional<SortKey> sortKey = std::nullopt;
 
   // Whether the menu shows a state of the form's for this item: a check
   // mark, or a caption that changes.
   constexpr bool HasState() const {
-    return option != nullptr || width != 0 || !letterCaption.empty();
+    return option != nullptr || width != 0 || !letterCaption.empty() || sortKey.has_value();
   }
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/ascii.h"
+#include "core/preview_dates.h"
 #include "core/sequence_numbers.h"
 #include "settings/settings_store.h"
 
@@ -176,8 +177,38 @@ void MainForm::WMDropFiles(const std::vector<std::string>& paths) {
   FillFromStaging();
 }
 
+namespace {
+
+bool IsDateKey(SortKey key) { return key == SortKey::DateTaken || key == SortKey::DateModified; }
+
+}  // namespace
+
 void MainForm::FillFromStaging() {
-  fileList.Assign(stagingList.Items());
+  listOrder_ = SortKey::Name;
+  if (stagingList.Sorted() && (options.sortKey == SortKey::NaturalName ||
+                               (IsDateKey(options.sortKey) && dateReader_ != nullptr)))
+    listOrder_ = options.sortKey;
+  if (listOrder_ == SortKey::Name) {
+    fileList.Assign(stagingList.Items());
+  } else {
+    // The staging list holds the selection in the list box's order; the
+    // sort is stable, so files the key cannot tell apart keep that order.
+    const NameLess keepOrder = [](const std::string&, const std::string&) { return false; };
+    std::vector<DatedFile> files;
+    files.reserve(stagingList.Items().size());
+    for (const std::string& path : stagingList.Items()) {
+      if (IsDateKey(listOrder_)) {
+        files.push_back(DateFile(path, listOrder_, *dateReader_));
+      } else {
+        files.emplace_back().path = path;
+      }
+    }
+    SortDatedFiles(files, listOrder_, keepOrder);
+    std::vector<std::string> ordered;
+    ordered.reserve(files.size());
+    for (DatedFile& file : files) ordered.push_back(std::move(file.path));
+    fileList.Assign(std::move(ordered));
+  }
   renameFilesEnabled = !fileList.Empty();
   Changed();
 }
@@ -243,8 +274,17 @@ void MainForm::SetUndoJournal(JournalStorage* journal) {
 
 void MainForm::PreviewClick() {
   if (diskReader_ == nullptr || fileList.Empty()) return;
-  const Preview preview = PreviewRename(fileList.Entries(), fileSystem_, *diskReader_, commonName,
-                                        startNumber, BatchOptions());
+  Preview preview = PreviewRename(fileList.Entries(), fileSystem_, *diskReader_, commonName,
+                                  startNumber, BatchOptions());
+  if (IsDateKey(listOrder_) && dateReader_ != nullptr) {
+    // Read again rather than remembered: the files may have been renamed
+    // since, and the dates shown are those of the files as they are now.
+    std::vector<DatedFile> files;
+    files.reserve(fileList.Count());
+    for (const std::string& entry : fileList.Entries())
+      files.push_back(DateFile(entry, listOrder_, *dateReader_));
+    AddOrderDates(preview, listOrder_, files);
+  }
   view_.ShowPreview(preview);
 }
 
@@ -343,6 +383,18 @@ void MainForm::ConfirmBeforeRenameClick() {
   Changed();
 }
 
+// Only the next selection is ordered by the new key, as a checked sort
+// item only ever orders new selections.
+void MainForm::ChooseSortKey(SortKey key) {
+  options.sortKey = key;
+  Changed();
+}
+
+void MainForm::SortNewFilesByNameClick() { ChooseSortKey(SortKey::Name); }
+void MainForm::SortNewFilesByNumbersClick() { ChooseSortKey(SortKey::NaturalName); }
+void MainForm::SortNewFilesByDateTakenClick() { ChooseSortKey(SortKey::DateTaken); }
+void MainForm::SortNewFilesByDateModifiedClick() { ChooseSortKey(SortKey::DateModified); }
+
 void MainForm::ChangeSubMenuForNumbering() {
   // The captions follow the letters option wherever they are read (Item).
   Changed();
@@ -390,6 +442,7 @@ std::optional<MenuItemState> MainForm::Item(CommandId command) const {
       options.letters && !entry->letterCaption.empty() ? entry->letterCaption : entry->caption;
   if (entry->option != nullptr) state.checked = options.*entry->option;
   if (entry->width != 0) state.checked = options.width == entry->width;
+  if (entry->sortKey) state.checked = options.sortKey == *entry->sortKey;
   return state;
 }
 

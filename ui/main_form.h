@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/file_list.h"
+#include "core/file_order.h"
 #include "core/file_system.h"
 #include "core/preview.h"
 #include "core/rename_batch.h"
@@ -106,6 +107,9 @@ class MainForm {
   // works after a restart or a crash; a batch of a window still open stays
   // that window's.
   void SetDiskReader(DiskReader* reader) { diskReader_ = reader; }
+  // Where the dates of the date sort keys are read. Without it those keys
+  // order new files as Name does.
+  void SetFileDateReader(FileDateReader* reader) { dateReader_ = reader; }
   void SetUndoJournal(JournalStorage* journal);
 
   // Options menu.
@@ -120,6 +124,11 @@ class MainForm {
   void LowercaseExtensionClick();
   void ConfirmBeforeRenameClick();
   void ChangeSubMenuForNumbering();
+  // Sort New Files By: what a checked sort item orders the next selection by.
+  void SortNewFilesByNameClick();
+  void SortNewFilesByNumbersClick();
+  void SortNewFilesByDateTakenClick();
+  void SortNewFilesByDateModifiedClick();
 
   void LoadSettings();
   void SaveSettings();
@@ -137,6 +146,7 @@ class MainForm {
 
  private:
   void CheckWidth(int width);
+  void ChooseSortKey(SortKey key);
   void FillFromStaging();
   void Changed() { view_.StateChanged(); }
   void SetUndoable(std::size_t files);
@@ -148,6 +158,10 @@ class MainForm {
   SettingsHive& hive_;
   char separator_;
   DiskReader* diskReader_ = nullptr;
+  FileDateReader* dateReader_ = nullptr;
+  // What the list shown was ordered by; the preview shows the dates of a
+  // date key.
+  SortKey listOrder_ = SortKey::Name;
   JournalStorage* journal_ = nullptr;
   bool journalProblemShown_ = false;
   std::string journalNotice_;  // found before the window was made; shown then

@@ -366,16 +366,24 @@ QWidget* QtMainWindow::BuildNamePanel(QWidget* parent) {
 }
 
 void QtMainWindow::BuildActions() {
-  auto* widths = new QActionGroup(this);
-  widths->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
   for (const MenuLayout& menu : MainMenu()) {
+    // The radio items of one submenu are one group.
+    QActionGroup* group = nullptr;
     for (const MenuItemRow& entry : menu.items) {
+      if (entry.kind == MenuItemKind::SubmenuBegin || entry.kind == MenuItemKind::SubmenuEnd)
+        group = nullptr;
       if (entry.kind != MenuItemKind::Command) continue;
       auto* action = new QAction(qt::ToQString(entry.caption), this);
       action->setObjectName(qt::ToQString(entry.component));
       action->setCheckable(entry.checkable);
       // Drawn with radio marks; which one is checked stays MainForm's call.
-      if (entry.radio) widths->addAction(action);
+      if (entry.radio) {
+        if (group == nullptr) {
+          group = new QActionGroup(this);
+          group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+        }
+        group->addAction(action);
+      }
       // The first key is the one the menu shows.
       QList<QKeySequence> keys;
       for (std::string_view key : {entry.shortcut, entry.desktopShortcut})

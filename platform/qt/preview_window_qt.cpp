@@ -26,22 +26,26 @@ bool NeedsAttention(PreviewRow::Kind kind) {
 }  // namespace
 
 QtPreviewModel::QtPreviewModel(Preview preview, char separator, QObject* parent)
-    : QAbstractTableModel(parent), preview_(std::move(preview)), separator_(separator) {}
+    : QAbstractTableModel(parent),
+      preview_(std::move(preview)),
+      columns_(PreviewColumns(preview_)),
+      separator_(separator) {}
 
 int QtPreviewModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(preview_.rows.size());
 }
 
 int QtPreviewModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kPreviewColumns;
+  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
 QVariant QtPreviewModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount()) return {};
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
   const PreviewRow& row = preview_.rows[static_cast<std::size_t>(index.row())];
+  const PreviewColumn column = columns_[static_cast<std::size_t>(index.column())];
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: return qt::ToQString(PreviewCell(row, index.column(), separator_));
+    case Qt::ToolTipRole: return qt::ToQString(PreviewCell(row, column, separator_));
     case Qt::FontRole:
       if (NeedsAttention(row.kind)) {
         QFont bold;
@@ -55,15 +59,17 @@ QVariant QtPreviewModel::data(const QModelIndex& index, int role) const {
       }
       return {};
     case Qt::TextAlignmentRole:
-      if (index.column() == 0) return int(Qt::AlignRight | Qt::AlignVCenter);
+      if (column == PreviewColumn::Number) return int(Qt::AlignRight | Qt::AlignVCenter);
       return {};
     default: return {};
   }
 }
 
 QVariant QtPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return qt::ToQString(PreviewColumnTitle(section));
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+      section >= columnCount())
+    return {};
+  return qt::ToQString(PreviewColumnTitle(preview_, columns_[static_cast<std::size_t>(section)]));
 }
 
 QtPreviewWindow::QtPreviewWindow(Preview preview, char separator, QWidget* parent)
@@ -98,12 +104,26 @@ QtPreviewWindow::QtPreviewWindow(Preview preview, char separator, QWidget* paren
   columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
   // Wide enough that the notes, which carry the explanations, are seldom
-  // cut; the paths give way first, in their middle.
-  table_->setColumnWidth(
-      0, std::max(em * 4,
-                  fontMetrics().horizontalAdvance(qt::ToQString(PreviewColumnTitle(0))) + em * 2));
-  table_->setColumnWidth(1, em * 30);
-  table_->setColumnWidth(2, em * 13);
+  // cut; the paths give way first, in their middle. A date is never cut.
+  const std::vector<PreviewColumn> shown = PreviewColumns(model->Rows());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const QString title = qt::ToQString(PreviewColumnTitle(model->Rows(), shown[i]));
+    int width = 0;
+    switch (shown[i]) {
+      case PreviewColumn::Number:
+        width = std::max(em * 4, fontMetrics().horizontalAdvance(title) + em * 2);
+        break;
+      case PreviewColumn::File: width = em * 30; break;
+      case PreviewColumn::Date:
+        width =
+            fontMetrics().horizontalAdvance(QStringLiteral("2026-07-12 18:15:03.250 (modified)")) +
+            em;
+        break;
+      case PreviewColumn::NewName: width = em * 13; break;
+      case PreviewColumn::Note: continue;  // the last one takes the rest
+    }
+    table_->setColumnWidth(static_cast<int>(i), width);
+  }
   setAccessibleName(QStringLiteral("Preview"));
   table_->setAccessibleName(QStringLiteral("What the rename would do"));
   layout->addWidget(table_, 1);

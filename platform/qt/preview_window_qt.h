@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
+#include <vector>
+
 #include "core/preview.h"
 
 class QLabel;
@@ -27,6 +29,7 @@ class QtPreviewModel : public QAbstractTableModel {
 
  private:
   Preview preview_;
+  std::vector<PreviewColumn> columns_;
   char separator_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/win32/dpi_win32.h"
 #include "platform/win32/window_impl_win32.h"
@@ -14,6 +15,7 @@ constexpr int kSummaryId = 100;
 
 struct PreviewState {
   const Preview* preview = nullptr;
+  std::vector<PreviewColumn> columns;
   HWND window = nullptr;
   HWND summary = nullptr;
   HWND list = nullptr;
@@ -45,7 +47,7 @@ void LayOut(PreviewState& state) {
   MoveWindow(state.close, client.right - margin - buttonWidth, buttonTop, buttonWidth, buttonHeight,
              TRUE);
   // The notes take what is left, so no scroll bar comes up for them alone.
-  SendMessageA(state.list, LVM_SETCOLUMNWIDTH, kPreviewColumns - 1, LVSCW_AUTOSIZE_USEHEADER);
+  SendMessageA(state.list, LVM_SETCOLUMNWIDTH, state.columns.size() - 1, LVSCW_AUTOSIZE_USEHEADER);
 }
 
 LRESULT PreviewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -71,10 +73,11 @@ LRESULT PreviewState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (header->idFrom == kPreviewListId && header->code == LVN_GETDISPINFOA) {
         auto* info = reinterpret_cast<NMLVDISPINFOA*>(lParam);
         const auto row = static_cast<std::size_t>(info->item.iItem);
+        const auto column = static_cast<std::size_t>(info->item.iSubItem);
         if ((info->item.mask & LVIF_TEXT) && row < state->preview->rows.size() &&
-            info->item.cchTextMax > 0) {
+            column < state->columns.size() && info->item.cchTextMax > 0) {
           state->cell =
-              PreviewCell(state->preview->rows[row], info->item.iSubItem, kNativeSeparator);
+              PreviewCell(state->preview->rows[row], state->columns[column], kNativeSeparator);
           const std::size_t size =
               std::min(state->cell.size(), static_cast<std::size_t>(info->item.cchTextMax - 1));
           std::copy_n(state->cell.data(), size, info->item.pszText);
@@ -99,14 +102,28 @@ void ShowPreviewWindow(HINSTANCE instance, HWND owner, const Preview& preview, H
   if (!WindowImpl<PreviewState>::Register(instance, windowClass)) return;
   PreviewState state;
   state.preview = &preview;
+  state.columns = PreviewColumns(preview);
   state.dpi = dpi;
   // Centred on the owner's screen, as the boxes are.
   MONITORINFO monitor = {};
   monitor.cbSize = sizeof(monitor);
   GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT& work = monitor.rcWork;
-  const int width =
-      std::min<int>(ScaleToDpi(760, static_cast<UINT>(dpi)), (work.right - work.left) * 9 / 10);
+  // The longest a date cell gets, in the window's font.
+  int dateWidth = 0;
+  if (std::find(state.columns.begin(), state.columns.end(), PreviewColumn::Date) !=
+      state.columns.end()) {
+    constexpr char kLongestDate[] = "2026-07-12 18:15:03.250 (modified)";
+    HDC dc = GetDC(owner);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, kLongestDate, static_cast<int>(sizeof(kLongestDate) - 1), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(owner, dc);
+    dateWidth = extent.cx + ScaleToDpi(16, static_cast<UINT>(dpi));
+  }
+  const int width = std::min<int>(ScaleToDpi(760, static_cast<UINT>(dpi)) + dateWidth,
+                                  (work.right - work.left) * 9 / 10);
   const int height =
       std::min<int>(ScaleToDpi(420, static_cast<UINT>(dpi)), (work.bottom - work.top) * 9 / 10);
   state.window =
@@ -135,13 +152,22 @@ void ShowPreviewWindow(HINSTANCE instance, HWND owner, const Preview& preview, H
   SendMessageA(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   // The notes carry the explanations and get the most room; the paths give
-  // way first.
-  const int widths[kPreviewColumns] = {55, 280, 140, 260};
-  for (int column = 0; column < kPreviewColumns; ++column) {
-    std::string title(PreviewColumnTitle(column));
+  // way first. A date is never cut.
+  for (std::size_t column = 0; column < state.columns.size(); ++column) {
+    int width = 260;
+    switch (state.columns[column]) {
+      case PreviewColumn::Number: width = 55; break;
+      case PreviewColumn::File: width = 280; break;
+      case PreviewColumn::Date: width = dateWidth; break;
+      case PreviewColumn::NewName: width = 140; break;
+      case PreviewColumn::Note: width = 260; break;
+    }
+    std::string title(PreviewColumnTitle(preview, state.columns[column]));
     LVCOLUMNA header = {};
     header.mask = LVCF_TEXT | LVCF_WIDTH;
-    header.cx = ScaleToDpi(widths[column], static_cast<UINT>(dpi));
+    header.cx = state.columns[column] == PreviewColumn::Date
+                    ? width
+                    : ScaleToDpi(width, static_cast<UINT>(dpi));
     header.pszText = title.data();
     SendMessageA(state.list, LVM_INSERTCOLUMNA, column, reinterpret_cast<LPARAM>(&header));
   }

@@ -416,4 +416,45 @@ inline std::vector<std::pair<std::string, Bytes>> SeedFiles() {
   };
 }
 
+// A holiday's folder from two cameras and a phone, for driving the real
+// windows: photos, a burst of two shots in one second, a video and a file
+// with no date of its own. The video's time is UTC and the undated file goes
+// by its modification time, so both are a day or more away from their
+// neighbours: the order holds in any time zone.
+struct SampleFile {
+  std::string name;
+  Bytes content;
+};
+
+// 2026-07-13 12:00:00 UTC: what the test sets as the modification time of
+// the file with no date taken.
+inline constexpr std::int64_t kUndatedFileModified = 1783944000;
+
+inline std::vector<SampleFile> MixedCameraFolder() {
+  auto camera = [](bool little, std::string date, std::string subSeconds = "") {
+    TiffSpec spec;
+    spec.little = little;
+    spec.date = std::move(date);
+    spec.subSeconds = std::move(subSeconds);
+    return MakeTiff(spec);
+  };
+  MovieSpec video;
+  video.created = 3866875200u;  // 2026-07-14 12:00:00 UTC
+  return {
+      {"IMG_2042.JPG", MakeJpeg(camera(false, "2026:07:12 10:05:10", "75"))},
+      {"DSC00018.jpeg", MakeJpeg(camera(true, "2026:07:16 08:00:00"))},
+      {"notes.txt", {'t', 'r', 'i', 'p'}},
+      {"IMG_0005.HEIC", MakeHeif(camera(false, "2026:07:12 09:30:00"))},
+      {"VID_20260714_140000.mp4", MakeMovie(video)},
+      {"DSC00017.jpeg", MakeJpeg(camera(true, "2026:07:12 09:12:44"))},
+      {"IMG_2041.JPG", MakeJpeg(camera(false, "2026:07:12 10:05:10", "25"))},
+  };
+}
+
+// MixedCameraFolder's names in the order they were taken.
+inline std::vector<std::string> ShootingOrder() {
+  return {"DSC00017.jpeg", "IMG_0005.HEIC",           "IMG_2041.JPG", "IMG_2042.JPG",
+          "notes.txt",     "VID_20260714_140000.mp4", "DSC00018.jpeg"};
+}
+
 }  // namespace tavorin::samples

@@ -208,7 +208,8 @@ void CheckPreviewAgreesWithBatch(FileSystem& previewDisk, DiskReader& reader, un
       }
       if (row.kind == PreviewRow::Kind::CannotRename) ++cannotRename;
     }
-    for (const MessageArgs& shown : prompter.Shown()) warnings += shown.type == MessageType::Warning;
+    for (const MessageArgs& shown : prompter.Shown())
+      warnings += shown.type == MessageType::Warning;
     EXPECT_EQ(rowMoves, log.moves);
     EXPECT_EQ(entryRows, s.list.size());  // one row per entry
     EXPECT_EQ(cannotRename, warnings);

@@ -309,8 +309,9 @@ TEST_F(MainFormWindow, MenusAsDesigned) {
                   "    01,02,03... (o)", "    001,002... ( )", "    0001,0002... ( )",
                   "    00001,00002... ( )", "  Start renaming &From Number...",
                   "  Use &Letters instead of numbers [ ]", "  -",
-                  "  &Sort by name all new inserted files [ ]",
-                  "  &Lowercase extension in all new renamed files [ ]",
+                  "  &Sort by name all new inserted files [ ]", "  Sort New Files &By",
+                  "    &Name (o)", "    Name with &Numbers in Order ( )", "    Date &Taken ( )",
+                  "    Date &Modified ( )", "  &Lowercase extension in all new renamed files [ ]",
                   "  Ask for &confirmation on rename [x]", "&Help", "  &Contents F1", "  -",
                   "  &About..."));
 }
@@ -351,6 +352,39 @@ TEST_F(MainFormWindow, OptionsMenuItemsFollowTheirHandlers) {
   window->MenuItem(CommandId::Letters)->trigger();
   EXPECT_EQ(window->MenuItem(CommandId::Width1)->text(), "1,2,3...");
   EXPECT_EQ(window->MenuItem(CommandId::StartNumber)->text(), "Start renaming &From Number...");
+}
+
+// From the keyboard: B opens the submenu; T and M pick their items at once.
+// N, which "&Name" and "Name with &Numbers in Order" share, goes from the
+// highlighted item to the next one with that letter until Enter picks it;
+// a submenu opened from the keyboard starts on its first item, Name.
+TEST_F(MainFormWindow, SortKeyItemsAreReachedByTheirMnemonics) {
+  QMenu* options = nullptr;
+  for (QAction* top : window->menuBar()->actions())
+    if (top->text() == "&Options") options = top->menu();
+  ASSERT_NE(options, nullptr);
+  auto* keys = window->findChild<QMenu*>("sortNewFilesByMenu");
+  ASSERT_NE(keys, nullptr);
+  struct Row {
+    const char* name;
+    std::vector<Qt::Key> typed;
+    SortKey chosen;
+  } rows[] = {
+      {"T", {Qt::Key_T}, SortKey::DateTaken},
+      {"M", {Qt::Key_M}, SortKey::DateModified},
+      {"N", {Qt::Key_N, Qt::Key_Return}, SortKey::NaturalName},
+      {"N twice", {Qt::Key_N, Qt::Key_N, Qt::Key_Return}, SortKey::Name},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    window->menuBar()->setActiveAction(options->menuAction());
+    QTRY_VERIFY(options->isVisible());
+    QTest::keyClick(options, Qt::Key_B);
+    QTRY_VERIFY(keys->isVisible());
+    for (Qt::Key key : row.typed) QTest::keyClick(keys, key);
+    QTRY_VERIFY(!options->isVisible());
+    EXPECT_EQ(Form().options.sortKey, row.chosen);
+  }
 }
 
 TEST_F(MainFormWindow, StartNumberComesFromTheInputBox) {
@@ -403,14 +437,14 @@ TEST_F(MainFormWindow, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
     row.exit(*window);
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(window->QuitRequested());
-    EXPECT_EQ(hive.writes.size(), 6u);
+    EXPECT_EQ(hive.writes.size(), 7u);
     EXPECT_TRUE(window->isVisible()) << "Exit does not go through closing";
   }
 }
 
 TEST_F(MainFormWindow, CloseBoxSavesOnceAndEndsTheProgram) {
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(hive.writes.size(), 6u);
+  EXPECT_EQ(hive.writes.size(), 7u);
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(window->isVisible());
 }

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,18 +12,28 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "platform/posix/disk_reader_posix.h"
+#include "platform/posix/file_dates_posix.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/journal_storage_posix.h"
 #include "platform/qt/file_list_view_qt.h"
 #include "platform/qt/main_window_qt.h"
 #include "platform/qt/preview_window_qt.h"
+#include "tests/core/photo_samples.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
 #include "tests/fakes/scripted_prompter.h"
+#include "tests/qt/foreign_drop_data.h"
 #include "tests/qt/qt_test_app.h"
 
 namespace tavorin::testing {
@@ -156,6 +167,108 @@ TEST_F(PreviewAndUndoWindow, WhatCannotBeUndoneShowsInOneBox) {
                                           "/01.jpg\": its old name \"" + root +
                                           "/a.jpg\" is taken");
   EXPECT_THAT(Files(), ElementsAre("01.jpg", "a.jpg", "b.jpg"));
+}
+
+// Central European time by a rule, so the dates shown are known whatever
+// zone the machine is in.
+class CentralEuropeanClock {
+ public:
+  CentralEuropeanClock() {
+    if (const char* tz = ::getenv("TZ")) saved_ = tz;
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    ::tzset();
+  }
+  ~CentralEuropeanClock() {
+    if (saved_)
+      ::setenv("TZ", saved_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST_F(PreviewAndUndoWindow, MixedCameraFolderDroppedWithDateTakenComesOutInShootingOrder) {
+  CentralEuropeanClock clock;
+  PosixFileDateReader dates;
+  window->Form().SetFileDateReader(&dates);
+  QByteArray uriList;
+  for (const samples::SampleFile& file : samples::MixedCameraFolder()) {
+    const std::string path = root + "/" + file.name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.content.data()),
+               static_cast<std::streamsize>(file.content.size()));
+    uriList += QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded() + "\r\n";
+  }
+  const timespec modified[2] = {{samples::kUndatedFileModified, 0},
+                                {samples::kUndatedFileModified, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (root + "/notes.txt").c_str(), modified, 0), 0);
+
+  window->MenuItem(CommandId::SortByName)->trigger();
+  window->MenuItem(CommandId::SortKeyDateTaken)->trigger();
+  EXPECT_TRUE(window->MenuItem(CommandId::SortKeyDateTaken)->isChecked());
+  EXPECT_FALSE(window->MenuItem(CommandId::SortKeyName)->isChecked());
+
+  // Dropped as a file manager drops them.
+  ForeignDropData mime(uriList);
+  QDragEnterEvent enter(QPoint(50, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(50, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+
+  std::string shown;
+  for (const std::string& name : samples::ShootingOrder())
+    shown += (shown.empty() ? "" : "\n") + root + "/" + name;
+  window->fileList()->SelectAll();
+  EXPECT_EQ(window->fileList()->SelectedText().toStdString(), shown);
+
+  QTest::keyClicks(window->nameBox(), "Holiday ");
+  window->MenuItem(CommandId::Width1)->trigger();
+  std::vector<std::string> rows;
+  std::string dateTitle;
+  QTimer::singleShot(0, [&] {
+    auto* open = qobject_cast<QtPreviewWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(open, nullptr);
+    QAbstractItemModel* model = open->Table()->model();
+    dateTitle = model->headerData(2, Qt::Horizontal).toString().toStdString();
+    for (int r = 0; r < model->rowCount(); ++r)
+      rows.push_back(model->index(r, 0).data().toString().toStdString() + " " +
+                     model->index(r, 2).data().toString().toStdString() + " " +
+                     model->index(r, 3).data().toString().toStdString());
+    open->reject();
+  });
+  window->MenuItem(CommandId::Preview)->trigger();
+  EXPECT_EQ(dateTitle, "Date taken");
+  EXPECT_THAT(
+      rows,
+      ElementsAre("1 2026-07-12 09:12:44 Holiday 1.jpeg", "2 2026-07-12 09:30:00 Holiday 2.HEIC",
+                  "3 2026-07-12 10:05:10.250 Holiday 3.JPG",
+                  "4 2026-07-12 10:05:10.750 Holiday 4.JPG",
+                  "5 2026-07-13 14:00:00 (modified) Holiday 5.txt",
+                  "6 2026-07-14 14:00:00 Holiday 6.mp4", "7 2026-07-16 08:00:00 Holiday 7.jpeg"));
+
+  // The rename numbers them in that order.
+  prompter.Push(Button::Yes);
+  window->MenuItem(CommandId::RenameFiles)->trigger();
+  const std::vector<samples::SampleFile> samplesFolder = samples::MixedCameraFolder();
+  const auto content = [&](const std::string& name) {
+    for (const samples::SampleFile& file : samplesFolder)
+      if (file.name == name) return std::string(file.content.begin(), file.content.end());
+    return std::string();
+  };
+  EXPECT_EQ(Slurp(root + "/Holiday 1.jpeg"), content("DSC00017.jpeg"));
+  EXPECT_EQ(Slurp(root + "/Holiday 4.JPG"), content("IMG_2042.JPG"));
+  EXPECT_EQ(Slurp(root + "/Holiday 7.jpeg"), content("DSC00018.jpeg"));
 }
 
 }  // namespace

@@ -26,17 +26,22 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
 
 #include "platform/posix/disk_reader_posix.h"
+#include "platform/posix/file_dates_posix.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/journal_storage_posix.h"
 #include "platform/qt/about_box_qt.h"
 #include "platform/qt/help_viewer_qt.h"
 #include "platform/qt/layout_scale_qt.h"
 #include "platform/qt/main_window_qt.h"
+#include "tests/core/photo_samples.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
 #include "tests/qt/dark_palette.h"
@@ -72,18 +77,19 @@ QRect Around(const QList<QWidget*>& windows) {
   return area.adjusted(-4, -4, 4, 4);
 }
 
-// Shows the Options menu with its numbering submenu open.
-void ShotOfOptionsMenu(QtMainWindow& window, const char* name) {
+// Shows the Options menu with one of its submenus open.
+void ShotOfOptionsMenu(QtMainWindow& window, const char* name,
+                       const char* submenuName = "numberFilesAsMenu") {
   QMenu* options = nullptr;
   for (QAction* top : window.menuBar()->actions())
     if (top->text() == "&Options") options = top->menu();
   window.menuBar()->setActiveAction(options->menuAction());
   Settle();
-  auto* numbering = window.findChild<QMenu*>("numberFilesAsMenu");
-  options->setActiveAction(numbering->menuAction());
+  auto* submenu = window.findChild<QMenu*>(submenuName);
+  options->setActiveAction(submenu->menuAction());
   Settle(600);
-  Save(Around({&window, options, numbering}), name);
-  numbering->hide();
+  Save(Around({&window, options, submenu}), name);
+  submenu->hide();
   options->hide();
   Settle();
 }
@@ -209,6 +215,32 @@ int main(int argc, char** argv) {
   ShotOfNextDialog("qt_preview.png", Qt::Key_Escape);
   window.MenuItem(CommandId::Preview)->trigger();
   Settle();
+
+  // Photos from two cameras and a phone, in the order they were taken.
+  const std::string summer = scratch.path().toStdString() + "/Pictures/Summer 2026";
+  QDir().mkpath(QString::fromStdString(summer));
+  std::vector<std::string> holiday;
+  for (const samples::SampleFile& file : samples::MixedCameraFolder()) {
+    holiday.push_back(summer + "/" + file.name);
+    std::ofstream(holiday.back(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.content.data()),
+               static_cast<std::streamsize>(file.content.size()));
+  }
+  const timespec modified[2] = {{samples::kUndatedFileModified, 0},
+                                {samples::kUndatedFileModified, 0}};
+  ::utimensat(AT_FDCWD, (summer + "/notes.txt").c_str(), modified, 0);
+  PosixFileDateReader dates;
+  window.Form().SetFileDateReader(&dates);
+  window.MenuItem(CommandId::SortByName)->trigger();
+  window.MenuItem(CommandId::SortKeyDateTaken)->trigger();
+  ShotOfOptionsMenu(window, "qt_menu_sort_key.png", "sortNewFilesByMenu");
+  window.DropFiles(holiday);
+  ShotOfNextDialog("qt_preview_dates.png", Qt::Key_Escape);
+  window.MenuItem(CommandId::Preview)->trigger();
+  Settle();
+  window.MenuItem(CommandId::SortKeyName)->trigger();
+  window.MenuItem(CommandId::SortByName)->trigger();
+  window.Form().WMDropFiles(chosen);
 
   ShotOfOptionsMenu(window, "qt_menu_digits.png");
   window.MenuItem(CommandId::Letters)->trigger();

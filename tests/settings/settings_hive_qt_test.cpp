@@ -59,7 +59,8 @@ TEST(QtSettingsHive, LivesInKelvaneTavorinConfUnderTheUserConfigFolder) {
             "LastDir=\n"
             "LetterNumbering=0\n"
             "Lowercase=0\n"
-            "SortByName=0\n");
+            "SortByName=0\n"
+            "SortKey=Name\n");
 }
 
 TEST(QtSettingsHive, HandWrittenValues) {

@@ -27,7 +27,7 @@ bool operator==(const StoredOptions& a, const StoredOptions& b) {
   auto tie = [](const StoredOptions& o) {
     const Options& v = o.options;
     return std::tie(o.lastDir, v.sortByName, v.width, v.lowercaseExtension, v.letters,
-                    v.confirmBeforeRename);
+                    v.confirmBeforeRename, v.sortKey);
   };
   return tie(a) == tie(b);
 }
@@ -36,7 +36,8 @@ void PrintTo(const StoredOptions& o, std::ostream* os) {
   const Options& v = o.options;
   *os << "{lastDir=\"" << o.lastDir << "\" sort=" << v.sortByName << " width=" << v.width
       << " lowercase=" << v.lowercaseExtension << " letters=" << v.letters
-      << " confirmation=" << v.confirmBeforeRename << "}";
+      << " confirmation=" << v.confirmBeforeRename << " sortKey=" << static_cast<int>(v.sortKey)
+      << "}";
 }
 
 namespace {
@@ -49,7 +50,7 @@ using testing::MemoryHive;
 using testing::MemoryHiveFixture;
 
 StoredOptions Stored(std::string lastDir, bool sort, int width, bool lowercase, bool letters,
-                     bool confirmation) {
+                     bool confirmation, SortKey sortKey = SortKey::Name) {
   StoredOptions stored;
   stored.lastDir = std::move(lastDir);
   stored.options.sortByName = sort;
@@ -57,6 +58,7 @@ StoredOptions Stored(std::string lastDir, bool sort, int width, bool lowercase, 
   stored.options.lowercaseExtension = lowercase;
   stored.options.letters = letters;
   stored.options.confirmBeforeRename = confirmation;
+  stored.options.sortKey = sortKey;
   return stored;
 }
 
@@ -102,16 +104,28 @@ const ReadRow kReadRows[] = {
      Stored("/home/ann/Pictures", false, 2, false, false, true), {}},
     {"LastDirCutAtNul", {{"LastDir", std::string("/srv\0junk", 9)}}, {},
      Stored("/srv", false, 2, false, false, true), {}},
+    // What an older version leaves: the six values and no SortKey.
     {"AllSix",
      {{"LastDir", "/home/ann"}, {"SortByName", "1"}, {"CodeNumber", "5"}, {"Lowercase", "1"},
       {"LetterNumbering", "1"}, {"Confirmation", "0"}},
-     {}, Stored("/home/ann", true, 5, true, true, false), {}},
+     {}, Stored("/home/ann", true, 5, true, true, false, SortKey::Name), {}},
+    {"SortKeyDateTaken", {{"SortKey", "DateTaken"}}, {},
+     Stored("", false, 2, false, false, true, SortKey::DateTaken), {}},
+    {"SortKeyInAnotherCase", {{"SortKey", "naturalNAME"}}, {},
+     Stored("", false, 2, false, false, true, SortKey::NaturalName), {}},
+    {"SortKeyUnknownIsName", {{"SortKey", "DateShot"}}, {}, kFirstRun, {}},
+    {"SortKeyAsTypedWithABlankIsName", {{"SortKey", "Date Taken"}}, {}, kFirstRun, {}},
+    {"SortKeyNumberIsName", {{"SortKey", "2"}}, {}, kFirstRun, {}},
+    {"SortKeyEmptyIsName", {{"SortKey", ""}}, {}, kFirstRun, {}},
     // A value of the wrong type costs only itself.
     {"WidthNotText", {{"Lowercase", "1"}, {"LetterNumbering", "1"}}, {"CodeNumber"},
      Stored("", false, 2, true, true, true), {"Invalid data type for 'CodeNumber'"}},
     {"TwoNotTextInReadingOrder", {{"CodeNumber", "4"}}, {"Confirmation", "LastDir"},
      Stored("", false, 4, false, false, true),
      {"Invalid data type for 'LastDir'", "Invalid data type for 'Confirmation'"}},
+    {"SortKeyNotTextIsReadLast", {{"SortByName", "1"}}, {"SortKey", "LetterNumbering"},
+     Stored("", true, 2, false, false, true, SortKey::Name),
+     {"Invalid data type for 'LetterNumbering'", "Invalid data type for 'SortKey'"}},
 };
 // clang-format on
 
@@ -149,9 +163,9 @@ TYPED_TEST(SettingsStoreTest, ReadingRules) {
 
 TYPED_TEST(SettingsStoreTest, SavedOptionsComeBackAfterARestart) {
   const StoredOptions rows[] = {
-      kFirstRun, Stored("/home/ann/Pictures", true, 5, true, true, false),
-      Stored("/home/ann/a, b; c = d", false, 1, false, true, true),
-      Stored("/srv/f\xf6to", false, 3, true, false, false),  // not UTF-8
+      kFirstRun, Stored("/home/ann/Pictures", true, 5, true, true, false, SortKey::DateTaken),
+      Stored("/home/ann/a, b; c = d", false, 1, false, true, true, SortKey::NaturalName),
+      Stored("/srv/f\xf6to", false, 3, true, false, false, SortKey::DateModified),  // not UTF-8
   };
   for (const StoredOptions& options : rows) {
     SCOPED_TRACE(options.lastDir);
@@ -164,12 +178,14 @@ TYPED_TEST(SettingsStoreTest, SavedOptionsComeBackAfterARestart) {
 }
 
 TYPED_TEST(SettingsStoreTest, ValuesAreWrittenAsText) {
-  WriteOptions(this->fixture_.Hive(), Stored("/x", true, 4, false, true, false));
+  WriteOptions(this->fixture_.Hive(),
+               Stored("/x", true, 4, false, true, false, SortKey::DateModified));
   SettingsHive& next = this->fixture_.Hive();
   next.OpenKey(kSettingsKey);
   const std::pair<const char*, const char*> expected[] = {
-      {"LastDir", "/x"},  {"SortByName", "1"},      {"CodeNumber", "4"},
-      {"Lowercase", "0"}, {"LetterNumbering", "1"}, {"Confirmation", "0"},
+      {"LastDir", "/x"},           {"SortByName", "1"},      {"CodeNumber", "4"},
+      {"Lowercase", "0"},          {"LetterNumbering", "1"}, {"Confirmation", "0"},
+      {"SortKey", "DateModified"},
   };
   for (const auto& [name, text] : expected)
     EXPECT_EQ(next.ReadText(kSettingsSection, name), std::optional<std::string>(text)) << name;
@@ -216,6 +232,7 @@ TYPED_TEST(SettingsStoreTest, FirstRunComesUpWithTheDefaults) {
   EXPECT_FALSE(f.stagingList.Sorted());
   EXPECT_FALSE(f.Item(CommandId::Lowercase)->checked);
   EXPECT_TRUE(f.Item(CommandId::Confirm)->checked);
+  EXPECT_TRUE(f.Item(CommandId::SortKeyName)->checked);
   EXPECT_EQ(run.workspace.CurrentDirectory(), "/home/ann");
   EXPECT_TRUE(run.view.errors.empty());
   EXPECT_TRUE(f.acceptsDrops);
@@ -231,6 +248,7 @@ TYPED_TEST(SettingsStoreTest, OptionsAndLastFolderSurviveARestart) {
     first.form.SortByNameClick();
     first.form.LowercaseExtensionClick();
     first.form.ConfirmBeforeRenameClick();
+    first.form.SortNewFilesByDateTakenClick();
     ASSERT_TRUE(first.workspace.SetCurrentDirectory(folder));
     EXPECT_TRUE(first.form.FormCloseQuery());
     EXPECT_TRUE(first.view.errors.empty());
@@ -245,6 +263,8 @@ TYPED_TEST(SettingsStoreTest, OptionsAndLastFolderSurviveARestart) {
   EXPECT_TRUE(f.stagingList.Sorted());
   EXPECT_TRUE(f.Item(CommandId::Lowercase)->checked);
   EXPECT_FALSE(f.Item(CommandId::Confirm)->checked);
+  EXPECT_TRUE(f.Item(CommandId::SortKeyDateTaken)->checked);
+  EXPECT_FALSE(f.Item(CommandId::SortKeyName)->checked);
   EXPECT_EQ(second.workspace.CurrentDirectory(), folder);
   EXPECT_TRUE(second.view.errors.empty());
 }
@@ -309,20 +329,21 @@ TEST(SettingsStoreWrites, CloseBoxClosesEvenWhenSavingFails) {
 }
 
 TEST(SettingsStoreWrites, CloseBoxAndExitEachSaveOnce) {
-  const std::vector<std::string> sixValues = {"LastDir",   "SortByName",      "CodeNumber",
-                                              "Lowercase", "LetterNumbering", "Confirmation"};
+  const std::vector<std::string> allValues = {"LastDir",   "SortByName",      "CodeNumber",
+                                              "Lowercase", "LetterNumbering", "Confirmation",
+                                              "SortKey"};
   {
     MemoryHive hive;
     Session run(hive, "/home/ann", {});
     EXPECT_TRUE(run.form.FormCloseQuery());
-    EXPECT_EQ(hive.writes, sixValues);
+    EXPECT_EQ(hive.writes, allValues);
   }
   {
     MemoryHive hive;
     Session run(hive, "/home/ann", {});
     run.form.ExitClick();
     EXPECT_EQ(run.view.quits, 1);
-    EXPECT_EQ(hive.writes, sixValues);
+    EXPECT_EQ(hive.writes, allValues);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -202,14 +203,14 @@ TEST_F(MainFormTest, ExitAsksToQuitFirstThenSavesOnce) {
   EXPECT_EQ(view.quits, 1);
   EXPECT_EQ(writesWhenQuitAsked, 0u);
   EXPECT_THAT(hive.writes, ElementsAre("LastDir", "SortByName", "CodeNumber", "Lowercase",
-                                       "LetterNumbering", "Confirmation"));
+                                       "LetterNumbering", "Confirmation", "SortKey"));
   EXPECT_EQ(hive.Get("Tavorin", "LastDir"), "/home/u/work");
 }
 
 TEST_F(MainFormTest, CloseBoxSavesOnceAndAlwaysMayClose) {
   Created();
   EXPECT_TRUE(form.FormCloseQuery());
-  EXPECT_EQ(hive.writes.size(), 6u);
+  EXPECT_EQ(hive.writes.size(), 7u);
   EXPECT_EQ(view.quits, 0);
 }
 
@@ -340,6 +341,150 @@ TEST(StagingList, WholeSelectionSortsAsAddingOneByOne) {
     for (const std::string& item : row.items) oneByOne.Add(item);
     EXPECT_EQ(whole.Items(), oneByOne.Items());
   }
+}
+
+// --- Sort New Files By ---------------------------------------------------------
+
+// Dates of files that are not there: what each would say, by path.
+class FakeDateReader : public FileDateReader {
+ public:
+  FileDates Read(const std::string& path, bool wantTaken) override {
+    ++reads;
+    const auto it = dates.find(path);
+    FileDates found = it == dates.end() ? FileDates{} : it->second;
+    if (!wantTaken) found.taken.reset();
+    return found;
+  }
+  std::map<std::string, FileDates> dates;
+  int reads = 0;
+};
+
+LocalTime Civil(int hour, int minute, int second) {
+  return *LocalTimeFromCivil(2026, 7, 12, hour, minute, second);
+}
+
+// The clocks of these files run on UTC, so a modification time reads the
+// same on both.
+FileDates Taken(LocalTime taken, LocalTime modified) {
+  return {taken, ModifiedTime{modified.milliseconds, modified}};
+}
+FileDates OnlyModified(LocalTime modified) {
+  return {std::nullopt, ModifiedTime{modified.milliseconds, modified}};
+}
+
+class MainFormSortKeyTest : public MainFormTest {
+ protected:
+  MainFormSortKeyTest() {
+    dates.dates = {
+        {"/p/IMG_10.jpg", Taken(Civil(10, 0, 5), Civil(9, 0, 0))},
+        {"/p/IMG_2.jpg", Taken(Civil(10, 0, 1), Civil(9, 0, 0))},
+        {"/p/DSC00017.jpeg", Taken(Civil(10, 0, 3), Civil(8, 0, 0))},
+        {"/p/VID_1.mp4", Taken(Civil(10, 0, 4), Civil(11, 0, 0))},
+        {"/p/notes.txt", OnlyModified(Civil(10, 0, 2))},
+        // "/p/gone.jpg" says nothing: it is not there.
+    };
+    form.SetFileDateReader(&dates);
+    Created();
+  }
+  FakeDateReader dates;
+  const std::vector<std::string> delivered = {"/p/IMG_10.jpg", "/p/notes.txt", "/p/IMG_2.jpg",
+                                              "/p/gone.jpg",   "/p/VID_1.mp4", "/p/DSC00017.jpeg"};
+};
+
+TEST_F(MainFormSortKeyTest, ACheckedSortItemOrdersTheNextSelectionByTheKey) {
+  struct Row {
+    const char* name;
+    bool sort;
+    CommandId key;
+    std::vector<std::string> expected;
+  } rows[] = {
+      {"unchecked sorts nothing, whatever the key",
+       false,
+       CommandId::SortKeyDateTaken,
+       {"/p/IMG_10.jpg", "/p/notes.txt", "/p/IMG_2.jpg", "/p/gone.jpg", "/p/VID_1.mp4",
+        "/p/DSC00017.jpeg"}},
+      {"name: the list box's order",
+       true,
+       CommandId::SortKeyName,
+       {"/p/DSC00017.jpeg", "/p/gone.jpg", "/p/IMG_10.jpg", "/p/IMG_2.jpg", "/p/notes.txt",
+        "/p/VID_1.mp4"}},
+      {"numbers in order",
+       true,
+       CommandId::SortKeyNaturalName,
+       {"/p/DSC00017.jpeg", "/p/gone.jpg", "/p/IMG_2.jpg", "/p/IMG_10.jpg", "/p/notes.txt",
+        "/p/VID_1.mp4"}},
+      // notes.txt by its modification time; gone.jpg, with no date, last.
+      {"date taken",
+       true,
+       CommandId::SortKeyDateTaken,
+       {"/p/IMG_2.jpg", "/p/notes.txt", "/p/DSC00017.jpeg", "/p/VID_1.mp4", "/p/IMG_10.jpg",
+        "/p/gone.jpg"}},
+      // The two photos changed at 9:00 stay in the list box's order.
+      {"date modified",
+       true,
+       CommandId::SortKeyDateModified,
+       {"/p/DSC00017.jpeg", "/p/IMG_10.jpg", "/p/IMG_2.jpg", "/p/notes.txt", "/p/VID_1.mp4",
+        "/p/gone.jpg"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (form.options.sortByName != row.sort) form.Execute(CommandId::SortByName);
+    form.Execute(row.key);
+    for (CommandId key : {CommandId::SortKeyName, CommandId::SortKeyNaturalName,
+                          CommandId::SortKeyDateTaken, CommandId::SortKeyDateModified})
+      EXPECT_EQ(form.Item(key)->checked, key == row.key) << "one of the four is checked";
+    form.WMDropFiles(delivered);
+    EXPECT_EQ(form.fileList.Entries(), row.expected);
+  }
+}
+
+TEST_F(MainFormSortKeyTest, AnotherKeyOrdersOnlyTheNextSelection) {
+  form.SortByNameClick();
+  form.SortNewFilesByDateTakenClick();
+  view.openResults.push_back(Chosen(delivered));
+  form.SelectFilesClick();
+  const std::vector<std::string> byDate = form.fileList.Entries();
+  EXPECT_EQ(byDate.front(), "/p/IMG_2.jpg");
+  const int readsBefore = dates.reads;
+  form.SortNewFilesByNumbersClick();
+  EXPECT_EQ(form.fileList.Entries(), byDate) << "the list shown is not reordered";
+  form.SortByNameClick();
+  EXPECT_EQ(form.fileList.Entries(), byDate);
+  EXPECT_EQ(dates.reads, readsBefore);
+}
+
+TEST_F(MainFormSortKeyTest, PreviewShowsTheDateEachFileWasOrderedBy) {
+  FakeDiskReader disk{fs};
+  fs.AddDirectory("/p");
+  for (const std::string& path : delivered)
+    if (path != "/p/gone.jpg") fs.AddFile(path, path);
+  form.SetDiskReader(&disk);
+  form.NameBoxChange("trip");
+  form.Width1Click();
+  form.SortByNameClick();
+  form.SortNewFilesByDateTakenClick();
+  form.WMDropFiles(delivered);
+  form.PreviewClick();
+  ASSERT_EQ(view.previews.size(), 1u);
+  const Preview& preview = view.previews[0];
+  EXPECT_EQ(preview.dateTitle, "Date taken");
+  std::vector<std::string> lines;
+  for (const PreviewRow& row : preview.rows) lines.push_back(row.path + " | " + row.date);
+  EXPECT_THAT(lines, ElementsAre("/p/IMG_2.jpg | 2026-07-12 10:00:01",
+                                 "/p/notes.txt | 2026-07-12 10:00:02 (modified)",
+                                 "/p/DSC00017.jpeg | 2026-07-12 10:00:03",
+                                 "/p/VID_1.mp4 | 2026-07-12 10:00:04",
+                                 "/p/IMG_10.jpg | 2026-07-12 10:00:05", "/p/gone.jpg | no date"));
+
+  // Ordered by name, the list has no dates to show.
+  form.SortNewFilesByNameClick();
+  form.WMDropFiles(delivered);
+  form.PreviewClick();
+  ASSERT_EQ(view.previews.size(), 2u);
+  EXPECT_EQ(view.previews[1].dateTitle, "");
+  EXPECT_EQ(PreviewColumns(view.previews[1]).size(), 4u);
+  EXPECT_EQ(PreviewColumns(preview).size(), 5u);
+  EXPECT_EQ(fs.moves, 0);
 }
 
 // --- The rename command ---------------------------------------------------------

@@ -13,11 +13,13 @@
 
 #include "platform/win32/about_box_win32.h"
 #include "platform/win32/disk_reader_win32.h"
+#include "platform/win32/file_dates_win32.h"
 #include "platform/win32/journal_storage_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/preview_window_win32.h"
 #include "platform/win32/settings_hive_win32.h"
 #include "platform/win32/workspace_win32.h"
+#include "tests/core/photo_samples.h"
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/win32_sandbox.h"
@@ -563,6 +565,141 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
   EXPECT_EQ(files.moves, (std::vector<std::string>{"a.jpg -> n02.jpg", "b.jpg -> n03.jpg",
                                                    "n03.jpg -> b.jpg", "n02.jpg -> a.jpg"}));
   EXPECT_TRUE(prompter.Shown().empty());
+}
+
+// A file's modification time, as a camera or a copy left it.
+void SetModified(const std::string& path, std::int64_t unixSeconds) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const std::int64_t ticks = unixSeconds * 10000000 + 116444736000000000;
+  const FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+  CloseHandle(file);
+}
+
+std::string MenuString(HMENU menu, int position) {
+  char text[256] = {};
+  GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof(text), MF_BYPOSITION);
+  return text;
+}
+
+TEST_F(MainWindow, MixedCameraFolderDroppedWithDateTakenComesOutInShootingOrder) {
+  std::vector<std::string> dropped;
+  for (const samples::SampleFile& file : samples::MixedCameraFolder()) {
+    box.MakeFile(file.name, std::string(file.content.begin(), file.content.end()));
+    dropped.push_back(box.Path(file.name));
+  }
+  SetModified(box.Path("notes.txt"), samples::kUndatedFileModified);
+  Win32DiskReader reader;
+  Win32FileDateReader dates;
+  ScriptedPrompter prompter;
+  Win32MainWindow::TestHooks hooks;
+  hooks.prompter = &prompter;
+  Start(hooks);
+  window->Form().SetDiskReader(&reader);
+  window->Form().SetFileDateReader(&dates);
+
+  // The submenu under the sort item, from the same rows as the Qt menu.
+  HMENU options = GetSubMenu(window->Menu(), 1);
+  EXPECT_EQ(MenuString(options, 4), "&Sort by name all new inserted files");
+  EXPECT_EQ(MenuString(options, 5), "Sort New Files &By");
+  HMENU keys = GetSubMenu(options, 5);
+  ASSERT_NE(keys, nullptr);
+  std::vector<std::string> captions;
+  for (int i = 0; i < GetMenuItemCount(keys); ++i) captions.push_back(MenuString(keys, i));
+  EXPECT_EQ(captions, (std::vector<std::string>{"&Name", "Name with &Numbers in Order",
+                                                "Date &Taken", "Date &Modified"}));
+
+  std::string dateTitle;
+  std::vector<std::string> shownDates;
+  std::thread watcher([&] {
+    for (int i = 0; i < 500; ++i) {
+      HWND preview = FindWindowA(kPreviewClass, "Preview");
+      if (preview != nullptr && IsWindowVisible(preview)) {
+        HWND list = GetDlgItem(preview, kPreviewListId);
+        char text[256] = {};
+        LVCOLUMNA column = {};
+        column.mask = LVCF_TEXT;
+        column.pszText = text;
+        column.cchTextMax = sizeof(text);
+        SendMessageA(list, LVM_GETCOLUMNA, 2, reinterpret_cast<LPARAM>(&column));
+        dateTitle = text;
+        const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row) {
+          LVITEMA item = {};
+          item.iSubItem = 2;
+          item.pszText = text;
+          item.cchTextMax = sizeof(text);
+          SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                       reinterpret_cast<LPARAM>(&item));
+          shownDates.push_back(text);
+        }
+        PostMessageA(preview, WM_CLOSE, 0, 0);
+        return;
+      }
+      Sleep(20);
+    }
+  });
+  Command(CommandId::SortByName);
+  Command(CommandId::SortKeyDateTaken);
+  Drop(dropped);
+  Command(CommandId::Preview);
+  Command(CommandId::Exit);
+  EXPECT_EQ(RunLoop(), 0);
+  watcher.join();
+
+  std::string shown;
+  for (const std::string& name : samples::ShootingOrder())
+    shown += (shown.empty() ? "" : "\r\n") + box.Path(name);
+  EXPECT_EQ(FileListText(), shown);
+  EXPECT_TRUE(MenuState(CommandId::SortKeyDateTaken) & MF_CHECKED);
+  EXPECT_FALSE(MenuState(CommandId::SortKeyName) & MF_CHECKED);
+  EXPECT_TRUE(MenuState(CommandId::SortKeyDateTaken) & MFT_RADIOCHECK);
+  EXPECT_EQ(dateTitle, "Date taken");
+  // The photos say their own time; the video's and the modification time
+  // are on this machine's clock.
+  ASSERT_EQ(shownDates.size(), 7u);
+  EXPECT_EQ(shownDates[0], "2026-07-12 09:12:44");
+  EXPECT_EQ(shownDates[1], "2026-07-12 09:30:00");
+  EXPECT_EQ(shownDates[2], "2026-07-12 10:05:10.250");
+  EXPECT_EQ(shownDates[3], "2026-07-12 10:05:10.750");
+  EXPECT_NE(shownDates[4].find(" (modified)"), std::string::npos) << shownDates[4];
+  EXPECT_EQ(shownDates[6], "2026-07-16 08:00:00");
+  EXPECT_EQ(RegistryText("SortByName"), "1");
+  EXPECT_EQ(RegistryText("SortKey"), "DateTaken");
+}
+
+// Alt+O, B, then the item's letter, as a user picks a sort key without the
+// mouse.
+TEST_F(MainWindow, SortKeyItemsAreReachedByTheirMnemonics) {
+  Start({});
+  const DWORD loopThread = GetCurrentThreadId();
+  auto type = [&](std::vector<WPARAM> keys) {
+    // Each key once the menu has taken the one before, as typing goes.
+    std::thread typist([&] {
+      HWND main = Main();
+      auto press = [main](UINT message, WPARAM key, LPARAM data) {
+        Sleep(300);
+        PostMessageA(main, message, key, data);
+      };
+      press(WM_SYSCOMMAND, SC_KEYMENU, 'o');
+      press(WM_KEYDOWN, 'B', 1);
+      for (WPARAM key : keys) press(WM_KEYDOWN, key, 1);
+      Sleep(300);
+      PostThreadMessageA(loopThread, WM_QUIT, 0, 0);
+    });
+    EXPECT_EQ(RunLoop(), 0);
+    typist.join();
+    return window->Form().options.sortKey;
+  };
+  EXPECT_EQ(type({'T'}), SortKey::DateTaken);
+  EXPECT_EQ(type({'M'}), SortKey::DateModified);
+  // N, which "&Name" and "Name with &Numbers in Order" share, reaches them:
+  // Windows moves between the two and Enter picks one, Wine takes the first
+  // at once.
+  const SortKey byN = type({'N', VK_RETURN});
+  EXPECT_TRUE(byN == SortKey::Name || byN == SortKey::NaturalName);
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 
 #include "platform/win32/about_box_win32.h"
 #include "platform/win32/disk_reader_win32.h"
+#include "platform/win32/file_dates_win32.h"
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/journal_storage_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/preview_window_win32.h"
 #include "platform/win32/workspace_win32.h"
+#include "tests/core/photo_samples.h"
 #include "tests/fakes/memory_hive.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/screen_capture.h"
@@ -79,6 +81,32 @@ int Run(const std::string& folder) {
         CreateFileA(box.Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     CloseHandle(file);
   }
+  // Photos from two cameras and a phone, for the date order.
+  struct Holiday {
+    std::string root = "C:\\Pictures\\Summer 2026";
+    std::vector<std::string> paths;
+    Holiday() {
+      CreateDirectoryA(root.c_str(), nullptr);
+      for (const samples::SampleFile& file : samples::MixedCameraFolder()) {
+        paths.push_back(root + "\\" + file.name);
+        HANDLE out =
+            CreateFileA(paths.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(out, file.content.data(), static_cast<DWORD>(file.content.size()), &written,
+                  nullptr);
+        if (file.name == "notes.txt") {
+          const std::int64_t ticks = samples::kUndatedFileModified * 10000000 + 116444736000000000;
+          const FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+          SetFileTime(out, nullptr, nullptr, &time);
+        }
+        CloseHandle(out);
+      }
+    }
+    ~Holiday() {
+      for (const std::string& path : paths) DeleteFileA(path.c_str());
+      RemoveDirectoryA(root.c_str());
+    }
+  } holiday;
   Win32FileSystem fileSystem;
   Win32Workspace workspace;
   workspace.SetCurrentDirectory(root);
@@ -90,16 +118,19 @@ int Run(const std::string& folder) {
   GetTempPathA(MAX_PATH, temp);
   Win32DiskReader diskReader;
   Win32JournalStorage journal(std::string(temp) + "tavorin-screenshots-journal");
+  Win32FileDateReader dateReader;
   window.Form().SetDiskReader(&diskReader);
+  window.Form().SetFileDateReader(&dateReader);
   window.Form().SetUndoJournal(&journal);
   Win32AboutBox about(instance);
   about.Create(window.Handle());
   window.SetAboutBox(&about);
   window.Show(SW_SHOWNORMAL);
   HWND main = window.Handle();
-  window.Form().WMDropFiles({box.Path("IMG_0412.JPG"), box.Path("IMG_0413.JPG"),
-                             box.Path("beach.png"), box.Path("Notes from the trip.txt"),
-                             box.Path("gone.jpg")});
+  const std::vector<std::string> chosen = {
+      box.Path("IMG_0412.JPG"), box.Path("IMG_0413.JPG"), box.Path("beach.png"),
+      box.Path("Notes from the trip.txt"), box.Path("gone.jpg")};
+  window.Form().WMDropFiles(chosen);
   SetWindowTextA(window.nameBox(), "Holiday ");
   auto command = [main](CommandId id) {
     PostMessageA(main, WM_COMMAND, MAKEWPARAM(Win32MainWindow::CommandControlId(id), 0), 0);
@@ -110,9 +141,33 @@ int Run(const std::string& folder) {
   };
   auto openOptionsMenu = [main] { PostMessageA(main, WM_SYSCOMMAND, SC_KEYMENU, 'o'); };
   auto openNumberMenu = [main] { PostMessageA(main, WM_KEYDOWN, 'N', 1); };
+  auto openSortKeyMenu = [main] { PostMessageA(main, WM_KEYDOWN, 'B', 1); };
 
   std::vector<std::function<void()>> steps = {
       [&] { shot(Grown(WindowArea(main), 4), "win_main_digits"); },
+      // The holiday's photos dropped with Date Taken, and their dates.
+      [&] {
+        command(CommandId::SortByName);
+        command(CommandId::SortKeyDateTaken);
+      },
+      [&] { openOptionsMenu(); },
+      [&] { openSortKeyMenu(); },
+      [&] {
+        shot(WithMenus(main), "win_menu_sort_key");
+        EndMenu();
+      },
+      [&] { window.DropPaths(holiday.paths); },
+      [&] { command(CommandId::Preview); },
+      [&] {
+        HWND preview = FindWindowA(kPreviewClass, "Preview");
+        shot(Grown(WindowArea(preview), 4), "win_preview_dates");
+        PostMessageA(preview, WM_CLOSE, 0, 0);
+      },
+      [&] {
+        command(CommandId::SortKeyName);
+        command(CommandId::SortByName);
+        window.DropPaths(chosen);
+      },
       [&] { openOptionsMenu(); },
       [&] { openNumberMenu(); },
       [&] {

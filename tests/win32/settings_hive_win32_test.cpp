@@ -179,9 +179,12 @@ TEST_F(RegistryHive, StoreRoundTripAndAWrongTypeThroughTheRealRegistry) {
   written.options.lowercaseExtension = true;
   written.options.letters = true;
   written.options.confirmBeforeRename = false;
+  written.options.sortKey = SortKey::DateTaken;
   WriteOptions(below, written);
+  EXPECT_EQ(TypeOf("SortKey"), static_cast<DWORD>(REG_SZ));
   LoadedOptions read = ReadOptions(below);
   EXPECT_TRUE(read.errors.empty());
+  EXPECT_EQ(read.stored.options.sortKey, SortKey::DateTaken);
   EXPECT_EQ(read.stored.lastDir, "C:\\Pics");
   EXPECT_TRUE(read.stored.options.sortByName);
   EXPECT_EQ(read.stored.options.width, 4);
