@@ -461,8 +461,10 @@ std::optional<Extent> LocateItem(BoundedReader& reader, const Box& iloc, const B
   in.Take(3);
   const auto sizes = in.Take(1), moreSizes = in.Take(1);
   if (!in.Ok() || version > 2) return std::nullopt;
-  const std::size_t offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = moreSizes >> 4,
-                    indexSize = version >= 1 ? moreSizes & 15 : 0;
+  const auto offsetSize = static_cast<std::size_t>(sizes >> 4),
+             lengthSize = static_cast<std::size_t>(sizes & 15),
+             baseSize = static_cast<std::size_t>(moreSizes >> 4),
+             indexSize = static_cast<std::size_t>(version >= 1 ? moreSizes & 15 : 0);
   for (std::size_t size : {offsetSize, lengthSize, baseSize, indexSize})
     if (size != 0 && size != 4 && size != 8) return std::nullopt;
   const auto count = in.Take(version < 2 ? 2 : 4);
@@ -643,7 +645,8 @@ std::optional<LocalTime> ReadDateTaken(ByteSource& file, const UtcOffset& utcOff
                                        const DateReadLimits& limits) {
   BoundedReader reader(file, limits);
   std::uint8_t head[12] = {};
-  if (!reader.Read(0, std::min<std::uint64_t>(12, reader.Size()), head) || reader.Size() < 8)
+  if (!reader.Read(0, static_cast<std::size_t>(std::min<std::uint64_t>(12, reader.Size())), head) ||
+      reader.Size() < 8)
     return std::nullopt;
   if (head[0] == 0xFF && head[1] == 0xD8) return DateFromJpeg(reader);
   if (Is(head, "II") || Is(head, "MM")) return Tiff(reader, 0, reader.Size()).DateTaken();

@@ -154,20 +154,20 @@ void ShowPreviewWindow(HINSTANCE instance, HWND owner, const Preview& preview, H
   // The notes carry the explanations and get the most room; the paths give
   // way first. A date is never cut.
   for (std::size_t column = 0; column < state.columns.size(); ++column) {
-    int width = 260;
+    int columnWidth = 260;
     switch (state.columns[column]) {
-      case PreviewColumn::Number: width = 55; break;
-      case PreviewColumn::File: width = 280; break;
-      case PreviewColumn::Date: width = dateWidth; break;
-      case PreviewColumn::NewName: width = 140; break;
-      case PreviewColumn::Note: width = 260; break;
+      case PreviewColumn::Number: columnWidth = 55; break;
+      case PreviewColumn::File: columnWidth = 280; break;
+      case PreviewColumn::Date: columnWidth = dateWidth; break;
+      case PreviewColumn::NewName: columnWidth = 140; break;
+      case PreviewColumn::Note: columnWidth = 260; break;
     }
     std::string title(PreviewColumnTitle(preview, state.columns[column]));
     LVCOLUMNA header = {};
     header.mask = LVCF_TEXT | LVCF_WIDTH;
     header.cx = state.columns[column] == PreviewColumn::Date
-                    ? width
-                    : ScaleToDpi(width, static_cast<UINT>(dpi));
+                    ? columnWidth
+                    : ScaleToDpi(columnWidth, static_cast<UINT>(dpi));
     header.pszText = title.data();
     SendMessageA(state.list, LVM_INSERTCOLUMNA, column, reinterpret_cast<LPARAM>(&header));
   }
