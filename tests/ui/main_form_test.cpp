@@ -466,7 +466,7 @@ TEST_F(MainFormSortKeyTest, PreviewShowsTheDateEachFileWasOrderedBy) {
   form.WMDropFiles(delivered);
   form.PreviewClick();
   ASSERT_EQ(view.previews.size(), 1u);
-  const Preview& preview = view.previews[0];
+  const Preview preview = view.previews[0];  // a copy: the next preview may move the first
   EXPECT_EQ(preview.dateTitle, "Date taken");
   std::vector<std::string> lines;
   for (const PreviewRow& row : preview.rows) lines.push_back(row.path + " | " + row.date);
