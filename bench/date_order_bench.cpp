@@ -50,13 +50,13 @@ std::vector<std::string> MakePhotos(const std::string& dir, int n) {
   std::uniform_int_distribution<int> day(1, 14), hour(0, 23), sixty(0, 59), hundred(0, 99);
   std::vector<std::string> paths;
   while (static_cast<int>(paths.size()) < n) {
-    samples::TiffSpec spec;
+    samples::TiffLayout layout;
     char date[32];
     std::snprintf(date, sizeof date, "2026:07:%02d %02d:%02d:%02d", day(rng), hour(rng), sixty(rng),
                   sixty(rng));
-    spec.date = date;
-    spec.subSeconds = std::to_string(hundred(rng));
-    samples::Bytes bytes = samples::MakeJpeg(samples::MakeTiff(spec));
+    layout.date = date;
+    layout.subSeconds = std::to_string(hundred(rng));
+    samples::Bytes bytes = samples::MakeJpeg(samples::MakeTiff(layout));
     bytes.insert(bytes.end() - 2, 4096 - std::min<std::size_t>(bytes.size(), 4096), 0x5A);
     std::string path = dir + "/" + names.Next();
     const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);

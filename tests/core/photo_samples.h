@@ -88,7 +88,7 @@ inline void WriteDirectory(Writer& w, const std::vector<Entry>& entries, std::si
     if (!e.fixedOffset && e.value.size() > 4) w.Append(e.value);
 }
 
-struct TiffSpec {
+struct TiffLayout {
   bool little = false;
   std::string date = "2026:07:12 18:15:03";  // empty: no DateTimeOriginal
   std::string subSeconds;                    // empty: no SubSecTimeOriginal
@@ -101,29 +101,29 @@ struct TiffSpec {
 
 // A TIFF structure with the date in its Exif directory, and a different
 // date (DateTime, the time of the last edit) in the first one.
-inline Bytes MakeTiff(const TiffSpec& spec) {
-  Writer w(spec.little);
-  w.Text(spec.little ? "II" : "MM");
-  if (spec.magic.empty()) {
+inline Bytes MakeTiff(const TiffLayout& layout) {
+  Writer w(layout.little);
+  w.Text(layout.little ? "II" : "MM");
+  if (layout.magic.empty()) {
     w.U16(42);
   } else {
-    w.Text(spec.magic);
+    w.Text(layout.magic);
   }
   w.U32(8);
   std::vector<Entry> exif;
-  if (spec.makerNoteOffset) exif.push_back({0x927C, 7, 100, {}, spec.makerNoteOffset});
-  if (!spec.date.empty()) exif.push_back(Ascii(0x9003, spec.date));
-  if (!spec.subSeconds.empty()) exif.push_back(Ascii(0x9291, spec.subSeconds));
+  if (layout.makerNoteOffset) exif.push_back({0x927C, 7, 100, {}, layout.makerNoteOffset});
+  if (!layout.date.empty()) exif.push_back(Ascii(0x9003, layout.date));
+  if (!layout.subSeconds.empty()) exif.push_back(Ascii(0x9291, layout.subSeconds));
   std::vector<Entry> first = {Ascii(0x010F, "Camera maker"), Ascii(0x0132, "2030:01:01 00:00:00")};
-  if (spec.dateInFirstDirectory) {
+  if (layout.dateInFirstDirectory) {
     first.insert(first.end(), exif.begin(), exif.end());
     WriteDirectory(w, first, 0);
     return w.bytes();
   }
-  Writer pointer(spec.little);
+  Writer pointer(layout.little);
   first.push_back({0x8769, 4, 1, {}, std::nullopt});
   const auto exifAt = static_cast<std::uint32_t>(8 + DirectorySize(first));
-  pointer.U32(spec.exifDirectoryOffset.value_or(exifAt));
+  pointer.U32(layout.exifDirectoryOffset.value_or(exifAt));
   first.back().value = pointer.bytes();
   WriteDirectory(w, first, 0);
   WriteDirectory(w, exif, 0);
@@ -247,8 +247,8 @@ struct HeifSpec {
 
 // A phone's HEIC: ftyp, meta (hdlr, pitm, iinf with a grid, its tiles and
 // the Exif item, iloc version 1, iref), then mdat with the tiles and Exif.
-inline Bytes MakeHeif(const Bytes& tiff, const HeifSpec& spec = {}) {
-  const std::uint16_t exifId = static_cast<std::uint16_t>(spec.tiles + 2);
+inline Bytes MakeHeif(const Bytes& tiff, const HeifSpec& layout = {}) {
+  const std::uint16_t exifId = static_cast<std::uint16_t>(layout.tiles + 2);
   Bytes exifItem;
   {
     Writer w;
@@ -259,7 +259,7 @@ inline Bytes MakeHeif(const Bytes& tiff, const HeifSpec& spec = {}) {
   }
   Writer infos;
   infos.Append(FullBoxHeader(0));
-  infos.U16(static_cast<std::uint16_t>(spec.tiles + 2));
+  infos.U16(static_cast<std::uint16_t>(layout.tiles + 2));
   for (std::uint16_t id = 1; id <= exifId; ++id) {
     Writer infe;
     infe.Append(FullBoxHeader(2));
@@ -269,21 +269,21 @@ inline Bytes MakeHeif(const Bytes& tiff, const HeifSpec& spec = {}) {
     infe.U8(0);  // empty name
     infos.Append(MakeBox("infe", infe.bytes()));
   }
-  const std::size_t tileBytes = spec.tileBytes;
+  const std::size_t tileBytes = layout.tileBytes;
   // iloc is laid out twice: first to learn the size of meta.
   auto makeIloc = [&](std::uint32_t mdatData) {
     Writer w;
     w.Append(FullBoxHeader(1));
     w.U8(0x44);  // offsets and lengths of 4 bytes
     w.U8(0x00);  // no base offset, no index
-    w.U16(static_cast<std::uint16_t>(spec.tiles + 1));
+    w.U16(static_cast<std::uint16_t>(layout.tiles + 1));
     for (std::uint16_t id = 2; id <= exifId; ++id) {
       const bool exif = id == exifId;
       w.U16(id);
-      w.U16(exif && spec.exifInIdat ? 1 : 0);  // construction method
+      w.U16(exif && layout.exifInIdat ? 1 : 0);  // construction method
       w.U16(0);
       w.U16(1);
-      if (exif && spec.exifInIdat) {
+      if (exif && layout.exifInIdat) {
         w.U32(0);
       } else {
         w.U32(static_cast<std::uint32_t>(mdatData + (id - 2) * tileBytes));
@@ -311,15 +311,15 @@ inline Bytes MakeHeif(const Bytes& tiff, const HeifSpec& spec = {}) {
     Bytes body =
         Concat({FullBoxHeader(0), MakeBox("hdlr", hdlr.bytes()), MakeBox("pitm", pitm.bytes()),
                 MakeBox("iinf", infos.bytes()), makeIloc(mdatData), MakeBox("iref", iref.bytes())});
-    if (spec.exifInIdat) body = Concat({body, MakeBox("idat", exifItem)});
+    if (layout.exifInIdat) body = Concat({body, MakeBox("idat", exifItem)});
     return MakeBox("meta", body);
   };
-  const Bytes ftyp = MakeFtyp(spec.brand);
+  const Bytes ftyp = MakeFtyp(layout.brand);
   const std::size_t metaSize = makeMeta(0).size();
   const auto mdatData = static_cast<std::uint32_t>(ftyp.size() + metaSize + 8);
   Writer mdat;
-  for (int t = 0; t < spec.tiles; ++t) mdat.Fill(tileBytes, static_cast<std::uint8_t>(t));
-  if (!spec.exifInIdat) mdat.Append(exifItem);
+  for (int t = 0; t < layout.tiles; ++t) mdat.Fill(tileBytes, static_cast<std::uint8_t>(t));
+  if (!layout.exifInIdat) mdat.Append(exifItem);
   return Concat({ftyp, makeMeta(mdatData), MakeBox("mdat", mdat.bytes())});
 }
 
@@ -364,24 +364,24 @@ struct MovieSpec {
   bool largeMdat = false;     // the media data box with a 64-bit size
 };
 
-inline Bytes MakeMovie(const MovieSpec& spec) {
-  const Bytes ftyp = spec.brand.empty() ? Bytes{} : MakeFtyp(spec.brand);
-  const Bytes moov = MakeBox("moov", MakeMovieHeader(spec.version, spec.created));
-  const Bytes mdat = MakeBox("mdat", Bytes(300, 5), spec.largeMdat);
+inline Bytes MakeMovie(const MovieSpec& layout) {
+  const Bytes ftyp = layout.brand.empty() ? Bytes{} : MakeFtyp(layout.brand);
+  const Bytes moov = MakeBox("moov", MakeMovieHeader(layout.version, layout.created));
+  const Bytes mdat = MakeBox("mdat", Bytes(300, 5), layout.largeMdat);
   const Bytes wide = MakeBox("wide", {});
-  return spec.moovFirst ? Concat({ftyp, moov, wide, mdat}) : Concat({ftyp, wide, mdat, moov});
+  return layout.moovFirst ? Concat({ftyp, moov, wide, mdat}) : Concat({ftyp, wide, mdat, moov});
 }
 
 // One file of each kind, for seeding the fuzz target and for trying other
 // readers on the same bytes.
 inline std::vector<std::pair<std::string, Bytes>> SeedFiles() {
-  TiffSpec big;
+  TiffLayout big;
   big.subSeconds = "25";
-  TiffSpec little = big;
+  TiffLayout little = big;
   little.little = true;
-  TiffSpec raw = little;
+  TiffLayout raw = little;
   raw.dateInFirstDirectory = true;
-  TiffSpec makerNote = little;
+  TiffLayout makerNote = little;
   makerNote.makerNoteOffset = 0xFFFFFF00u;
   HeifSpec avif;
   avif.brand = "avif";
@@ -432,11 +432,11 @@ inline constexpr std::int64_t kUndatedFileModified = 1783944000;
 
 inline std::vector<SampleFile> MixedCameraFolder() {
   auto camera = [](bool little, std::string date, std::string subSeconds = "") {
-    TiffSpec spec;
-    spec.little = little;
-    spec.date = std::move(date);
-    spec.subSeconds = std::move(subSeconds);
-    return MakeTiff(spec);
+    TiffLayout layout;
+    layout.little = little;
+    layout.date = std::move(date);
+    layout.subSeconds = std::move(subSeconds);
+    return MakeTiff(layout);
   };
   MovieSpec video;
   video.created = 3866875200u;  // 2026-07-14 12:00:00 UTC

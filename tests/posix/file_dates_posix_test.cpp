@@ -71,9 +71,9 @@ std::string Describe(const FileDates& dates) {
 TEST_F(PosixFileDateReaderTest, Table) {
   DiskSandbox disk;
   const std::string root = disk.Root();
-  samples::TiffSpec spec;
-  spec.subSeconds = "5";
-  Write(root + "/photo.jpg", samples::MakeJpeg(samples::MakeTiff(spec)));
+  samples::TiffLayout layout;
+  layout.subSeconds = "5";
+  Write(root + "/photo.jpg", samples::MakeJpeg(samples::MakeTiff(layout)));
   SetModified(root + "/photo.jpg");
   Write(root + "/plain.txt", {'h', 'i'});
   SetModified(root + "/plain.txt");

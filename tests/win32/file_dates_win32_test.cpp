@@ -37,9 +37,9 @@ std::string Describe(const FileDates& dates) {
 
 TEST(Win32FileDateReader, Table) {
   Win32Sandbox box;
-  samples::TiffSpec spec;
-  spec.subSeconds = "5";
-  const std::string photo = Bytes(samples::MakeJpeg(samples::MakeTiff(spec)));
+  samples::TiffLayout layout;
+  layout.subSeconds = "5";
+  const std::string photo = Bytes(samples::MakeJpeg(samples::MakeTiff(layout)));
   box.MakeFile("photo.jpg", photo);
   box.MakeFile("held.jpg", photo);
   box.MakeFile("locked.jpg", photo);
