@@ -11,7 +11,11 @@ option(TAVORIN_WERROR "Treat compiler warnings as errors" OFF)
 add_library(tavorin_warnings INTERFACE)
 target_compile_options(tavorin_warnings INTERFACE
   -Wall -Wextra -Wshadow -Wconversion
-  $<$<BOOL:${TAVORIN_WERROR}>:-Werror>)
+  $<$<BOOL:${TAVORIN_WERROR}>:-Werror>
+  # GCC 12 at -O3 reports a memcpy overlap inside std::string's own
+  # operator+ (its bug 105651, fixed in 13); the warning names no line of
+  # ours and cannot be answered here.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 
 # Links tavorin_warnings into every target that compiles code and is
 # defined in a folder of this tree under DIR, so a new target needs no line

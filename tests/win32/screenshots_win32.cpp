@@ -228,14 +228,14 @@ int Run(const std::string& folder) {
       },
       [&] {
         // Confirmation is on: the undo asks first.
-        HWND box = dialog("Confirm");
-        shot(Grown(WindowArea(box), 4), "win_message_confirm_undo");
-        PressKey(box, 'Y');
+        HWND message = dialog("Confirm");
+        shot(Grown(WindowArea(message), 4), "win_message_confirm_undo");
+        PressKey(message, 'Y');
       },
       [&] {
-        HWND box = dialog("Undo Last Rename");
-        shot(Grown(WindowArea(box), 4), "win_message_undo");
-        PressKey(box, VK_RETURN);
+        HWND message = dialog("Undo Last Rename");
+        shot(Grown(WindowArea(message), 4), "win_message_undo");
+        PressKey(message, VK_RETURN);
       },
       [&] { PostQuitMessage(0); },
   };
