@@ -68,37 +68,8 @@ cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null 
 timeout 60 "$wineserver" -w
 echo "drive_win32_window: Wine prefix ready after $(elapsed)"
 
-# -displayfd lets Xvfb pick a free display itself.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[[ -s $work/display ]] || fail "Xvfb gave no display number"
-export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-# A window manager frames the windows and gives them the focus, as a desktop.
-openbox >/dev/null 2>&1 &
-wm=$!
-wm_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; }
-for _ in $(seq 300); do
-  wm_ready && break
-  kill -0 "$wm" 2>/dev/null || fail "openbox did not start"
-  sleep 0.1
-done
-wm_ready || fail "openbox did not take the display within 30 s"
-
-# The first visible window titled exactly $1, waiting up to $2 seconds.
-find_window() {
-  local id
-  for _ in $(seq "$((${2:-30} * 10))"); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/private_desktop.sh"
+start_private_desktop 1024x768
 # Keys typed before the window has the focus would go astray.
 focus() {
   for i in $(seq 150); do

@@ -26,39 +26,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "drive_window: $*" >&2; exit 1; }
 
-# Never the desktop of whoever runs the tests. -displayfd lets Xvfb pick a
-# free display itself, so runs side by side do not race for a number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[[ -s $work/display ]] || fail "Xvfb gave no display number"
-export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-unset WAYLAND_DISPLAY
-# The first visible window titled exactly $1, waiting up to 30 s for it.
-find_window() {
-  local id
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-# A window manager gives the window the focus, as a desktop would.
-openbox >/dev/null 2>&1 &
-wm=$!
-wm_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; }
-for _ in $(seq 300); do
-  wm_ready && break
-  kill -0 "$wm" 2>/dev/null || fail "openbox did not start"
-  sleep 0.1
-done
-wm_ready || fail "openbox did not take the display within 30 s"
+source "$(dirname "$0")/private_desktop.sh"
+start_private_desktop 1024x768
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$HOME" "$work/pics"

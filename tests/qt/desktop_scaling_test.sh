@@ -23,22 +23,8 @@ trap cleanup EXIT
 fail() { echo "desktop_scaling_test: $*" >&2; exit 1; }
 
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_FONT_DPI QT_SCREEN_SCALE_FACTORS WAYLAND_DISPLAY
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-# The window manager keeps the display (and its resources) alive between
-# the runs, and gives the window the frame the design counts.
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 300); do
-  xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_FRAME_EXTENTS && break
-  sleep 0.1
-done
+source "$(dirname "$0")/../install/private_desktop.sh"
+start_private_desktop 1280x1024
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_STATE_HOME=$work/home/.state
 mkdir -p "$HOME"

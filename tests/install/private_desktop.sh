@@ -1,0 +1,43 @@
+# Sourced by the scripts that drive a real window: a private virtual X
+# display with a window manager on it, never the desktop of whoever runs
+# the tests. The caller defines fail() and $work, and ends the processes
+# named by $xvfb and $wm in its clean-up.
+
+# start_private_desktop WIDTHxHEIGHT: sets DISPLAY, xvfb and wm.
+start_private_desktop() {
+  # -displayfd lets Xvfb pick a free display itself, so runs side by side
+  # do not race for a number.
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
+  xvfb=$!
+  local _
+  for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.1
+  done
+  [[ -s $work/display ]] || fail "Xvfb gave no display number"
+  export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+  unset WAYLAND_DISPLAY
+  # A window manager frames the windows and gives them the focus, as a
+  # desktop would; it also keeps the display's resources alive between runs.
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && return 0
+    kill -0 "$wm" 2>/dev/null || fail "openbox did not start"
+    sleep 0.1
+  done
+  fail "openbox did not take the display within 30 s"
+}
+
+# find_window TITLE [SECONDS]: the first visible window titled exactly
+# TITLE, waiting up to SECONDS (30) for it.
+find_window() {
+  local id _
+  for _ in $(seq "$((${2:-30} * 10))"); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
