@@ -105,7 +105,7 @@ class BoundedReader {
     return bytes;
   }
 
-  static constexpr std::size_t kLargestRead = 64 * 1024;
+  static constexpr std::size_t kLargestRead = std::size_t{64} * 1024;
 
  private:
   bool Fetch(std::vector<std::uint8_t>& into, std::uint64_t offset, std::size_t n) {
@@ -151,7 +151,7 @@ std::optional<LocalTime> ParseExifDate(std::string_view text, std::string_view s
     }
     return true;
   };
-  for (std::size_t separator : {4, 7, 10, 13, 16})
+  for (std::size_t separator : {4u, 7u, 10u, 13u, 16u})
     if (isDigit(text[separator])) return std::nullopt;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day) || !number(11, 2, hour) ||
@@ -605,8 +605,8 @@ std::optional<LocalTime> LocalTimeFromCivil(int year, int month, int day, int ho
       day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
       second < 0 || second > 60 || millisecond < 0 || millisecond > 999)
     return std::nullopt;
-  const std::int64_t seconds =
-      DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+  const std::int64_t seconds = DaysFromCivil(year, month, day) * kSecondsPerDay +
+                               std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
   return LocalTime{seconds * 1000 + millisecond};
 }
 

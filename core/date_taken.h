@@ -56,9 +56,9 @@ class MemorySource final : public ByteSource {
 // file is built: its first read is the head, later ones fetch small blocks
 // where offsets in the file point.
 struct DateReadLimits {
-  std::size_t headBytes = 16 * 1024;
+  std::size_t headBytes = std::size_t{16} * 1024;
   std::size_t blockBytes = 4096;
-  std::size_t totalBytes = 256 * 1024;
+  std::size_t totalBytes = std::size_t{256} * 1024;
   int reads = 48;
 };
 

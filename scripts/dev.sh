@@ -68,11 +68,13 @@ format_check() {
 lint() {
   format_check
   cmake --preset linux >/dev/null
+  # The build's flags are GCC's; clang skips the ones it does not know.
   local files=() log=build/linux/lint.log started=$SECONDS
   local root
   root=$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$here")
   mapfile -t files < <(git ls-files -- '*.cpp' | sed "s/[][\.*^\$+?(){}|]/\\\\&/g; s|^|^$root/|; s|\$|\$|")
-  if ! run-clang-tidy -p build/linux -j 2 -quiet "${files[@]}" 2>&1 |
+  if ! run-clang-tidy -p build/linux -j 2 -quiet \
+    -extra-arg=-Wno-unknown-warning-option "${files[@]}" 2>&1 |
     sed 's/\x1b\[[0-9;]*m//g' >"$log"; then
     grep -vE '^clang-tidy|warnings? generated\.$|^Suppressed |^Use -header-filter' "$log" >&2
     echo "clang-tidy found the above (the whole run: $log)." >&2
