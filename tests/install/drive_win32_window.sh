@@ -5,7 +5,7 @@
 # Windows path) and lists them, the user types a common name, presses Enter,
 # confirms, and leaves with File > Exit. Checks the list (through the
 # clipboard, as the list copies itself), the files renamed on disk with
-# their contents, and the six settings the program leaves in the registry.
+# their contents, and the seven settings the program leaves in the registry.
 #   drive_win32_window.sh [--screenshot DIR] EXE...
 # Each EXE in turn, in one fresh Wine prefix. For the 32-bit program, run
 # it inside scripts/win32_i686_env.sh run.
@@ -70,15 +70,6 @@ echo "drive_win32_window: Wine prefix ready after $(elapsed)"
 
 source "$(dirname "$0")/private_desktop.sh"
 start_private_desktop 1024x768
-# Keys typed before the window has the focus would go astray.
-focus() {
-  for i in $(seq 150); do
-    ((i % 10 == 1)) && { xdotool windowactivate "$1" 2>/dev/null || true; }
-    [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]] && { sleep 0.3; return 0; }
-    sleep 0.1
-  done
-  fail "the window never got the focus ($2)"
-}
 # The CLIPBOARD text, with Windows' line ends.
 clipboard() { xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
 # The values under HKCU\Software\Kelvane\Tavorin as the registry file keeps
@@ -148,16 +139,7 @@ for exe in "${exes[@]}"; do
   [[ $names == "trip01.jpg trip02.JPG " ]] || fail "files after the batch: $names"
   [[ $(cat trip01.jpg) == bee && $(cat trip02.JPG) == ay ]] || fail "contents moved wrongly"
 
-  # File > Exit, by its mnemonics.
-  focus "$window" "for File > Exit"
-  xdotool key alt+f
-  sleep 0.5
-  xdotool key x
-  for _ in $(seq 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "File > Exit did not end $exe"
+  exit_by_file_menu "$window" "$pid" 60
   status=0
   wait "$pid" || status=$?
   pid=
@@ -173,11 +155,12 @@ for exe in "${exes[@]}"; do
 "Lowercase"="0"
 "LetterNumbering"="0"
 "Confirmation"="1"
+"SortKey"="Name"
 EOF
   )
   expectedSettings=$(sort <<<"$expectedSettings")
   [[ $settings == "$expectedSettings" ]] ||
     fail "HKCU\\Software\\Kelvane\\Tavorin after Exit holds"$'\n'"$settings"$'\n'"not"$'\n'"$expectedSettings"
-  echo "drive_win32_window: $exe listed its files, renamed them and left its six settings ($((SECONDS - begun)) s)"
+  echo "drive_win32_window: $exe listed its files, renamed them and left its seven settings ($((SECONDS - begun)) s)"
 done
 echo "drive_win32_window: all done in $(elapsed)"

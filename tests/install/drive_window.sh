@@ -45,15 +45,6 @@ wmclass=$(xprop -id "$window" WM_CLASS)
 
 # Keys typed before the window has the focus would go astray. The window
 # manager may still be taking the window in when first asked, so ask again.
-focus() {
-  for i in $(seq 150); do
-    ((i % 10 == 1)) && { xdotool windowactivate "$1" 2>/dev/null || true; }
-    [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]] && { sleep 0.3; return 0; }
-    sleep 0.1
-  done
-  fail "the window never got the focus ($2): $1 wanted, $(xdotool getactivewindow 2>&1) active;" \
-    "windows named Tavorin: $(xdotool search --name Tavorin 2>&1 | tr '\n' ' ')"
-}
 focus "$window" "to type the name"
 xdotool type --delay 40 trip
 xdotool key Return
@@ -72,16 +63,7 @@ grep -qx "$(basename "$program"): nosuch.jpg: no such file; left out of the list
   fail "no word of the missing file and the folder: $(cat "$work/out.txt")"
 [[ $(cat trip01.jpg) == bee && $(cat trip02.JPG) == ay ]] || fail "contents moved wrongly"
 
-# File > Exit, by its mnemonics.
-focus "$window" "for File > Exit"
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "File > Exit did not end the program"
+exit_by_file_menu "$window" "$pid" 10
 wait "$pid" || fail "the program ended with status $?: $(cat "$work/out.txt")"
 pid=
 [[ -f $XDG_CONFIG_HOME/Kelvane/Tavorin.conf ]] || fail "no settings saved on Exit"

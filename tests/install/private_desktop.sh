@@ -41,3 +41,30 @@ find_window() {
   done
   return 1
 }
+
+# focus WINDOW WHY: waits until WINDOW has the focus; keys typed before it
+# has would go astray.
+focus() {
+  local i
+  for i in $(seq 150); do
+    ((i % 10 == 1)) && { xdotool windowactivate "$1" 2>/dev/null || true; }
+    [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]] && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  fail "the window never got the focus ($2): $1 wanted, $(xdotool getactivewindow 2>&1) active"
+}
+
+# exit_by_file_menu WINDOW PID SECONDS: File > Exit by its mnemonics; fails
+# unless PID has ended within SECONDS.
+exit_by_file_menu() {
+  local _
+  focus "$1" "for File > Exit"
+  xdotool key alt+f
+  sleep 0.5
+  xdotool key x
+  for _ in $(seq "$(($3 * 10))"); do
+    kill -0 "$2" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  fail "File > Exit did not end the program"
+}
