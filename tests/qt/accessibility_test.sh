@@ -8,18 +8,29 @@ program=$(realpath "$1")
 script=$(realpath "$2")
 
 if [[ -z ${TAVORIN_IN_SESSION:-} ]]; then
-  # A display and a session bus of the test's own, gone when it ends.
+  # A session bus of the test's own, gone when it ends.
   export TAVORIN_IN_SESSION=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" "$@"
+  exec dbus-run-session -- "$0" "$@"
 fi
 
 scratch=$(mktemp -d)
+work=$scratch
+xvfb=
+wm=
 cleanup() {
   [[ -n ${program_pid:-} ]] && kill "$program_pid" 2>/dev/null || true
   [[ -n ${bus_pid:-} ]] && kill "$bus_pid" 2>/dev/null || true
+  [[ -n $wm ]] && kill "$wm" 2>/dev/null || true
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A display of its own too; one picked by probing for a free number can be
+# taken by another test starting at the same moment.
+source "$(dirname "$0")/../install/private_desktop.sh"
+start_private_desktop 1024x768
 
 mkdir -p "$scratch/files" "$scratch/home"
 touch "$scratch/files/b.jpg" "$scratch/files/a.jpg"
