@@ -32,12 +32,6 @@ class QtFileListView;
 // the nearest sans face this desktop has; at `scale` times its designed size.
 QFont MainFormFont(double scale = 1.0);
 
-// The paths of a text/uri-list drop as bytes. The URIs are decoded by hand
-// from their raw bytes, because a QString on the way would turn a name that
-// is not UTF-8 into replacement characters. Items that are not local files
-// are skipped.
-std::vector<std::string> DroppedPaths(const QMimeData& mime);
-
 // MainForm: the Qt face of MainForm. It owns the widgets, passes every event to
 // the MainForm handler of the same name and mirrors MainForm's state. It is
 // also MainForm's view, so message boxes, the input box and the Open dialog

@@ -72,13 +72,14 @@ std::vector<std::string> Paths(const MemoryDateReader& reader, std::vector<std::
 TEST(OrderFiles, MixedCamerasComeOutInShootingOrder) {
   MemoryDateReader reader;
   const std::int64_t july12 = 1783836000;  // 06:00 UTC
+  constexpr std::int64_t kHour = 3600;
   reader.files = {
       {"/trip/notes.txt", {Bytes{'h', 'i', '\n'}, july12}},
       {"/trip/VID_20260712_110000.mp4",
-       {MakeMovie({.created = 3866691600u}), july12 + 9 * 3600}},  // 09:00 UTC
-      {"/trip/DSC00017.jpeg", {Photo("2026:07:12 09:30:00"), july12 + 10 * 3600}},
-      {"/trip/IMG_2041.JPG", {Photo("2026:07:12 10:00:00"), july12 + 5 * 3600}},
-      {"/trip/copy of IMG_2041.JPG", {Photo("2026:07:12 10:00:00"), july12 + 20 * 3600}},
+       {MakeMovie({.created = 3866691600u}), july12 + 9 * kHour}},  // 09:00 UTC
+      {"/trip/DSC00017.jpeg", {Photo("2026:07:12 09:30:00"), july12 + 10 * kHour}},
+      {"/trip/IMG_2041.JPG", {Photo("2026:07:12 10:00:00"), july12 + 5 * kHour}},
+      {"/trip/copy of IMG_2041.JPG", {Photo("2026:07:12 10:00:00"), july12 + 20 * kHour}},
       {"/trip/IMG_2043.JPG", {Photo("2026:07:12 10:00:00", "5"), july12}},
       {"/trip/IMG_2042.JPG", {Photo("2026:07:12 10:00:00", "08"), july12}},
       {"/trip/IMG_0005.HEIC", {MakeHeif(MakeTiff({.date = "2026:07:12 12:00:00"})), july12}},

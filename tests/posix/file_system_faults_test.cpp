@@ -301,12 +301,12 @@ TEST(PosixFileSystemMove, ALinkThatCannotBeTakenBackIsToldWithBothNames) {
 // Between the claim and the move onto it, another process replaces the
 // claim with a file of its own, or writes into it: that file is theirs.
 enum class Intruder { None, Replaces, WritesInto };
-Intruder g_intruder = Intruder::None;
+Intruder gIntruder = Intruder::None;
 
 int ClaimThenIntrude(int dir, const char* name) {
   const int claim = PosixFileSystem::SystemMoveCalls().claim(dir, name);
-  if (claim < 0 || g_intruder == Intruder::None) return claim;
-  if (g_intruder == Intruder::Replaces) ::unlinkat(dir, name, 0);
+  if (claim < 0 || gIntruder == Intruder::None) return claim;
+  if (gIntruder == Intruder::Replaces) ::unlinkat(dir, name, 0);
   const int theirs = ::openat(dir, name, O_CREAT | O_WRONLY, 0644);
   if (theirs >= 0) {
     if (::write(theirs, "theirs", 6) != 6) std::abort();
@@ -342,9 +342,9 @@ TEST(PosixFileSystemMove, AClaimThatIsNoLongerTheEmptyFileMadeIsNotMovedOnto) {
     calls.link = LinksRefused;
     calls.claim = ClaimThenIntrude;
     box.Posix().SetMoveCallsForTesting(calls);
-    g_intruder = row.intruder;
+    gIntruder = row.intruder;
     EXPECT_EQ(box.Fs().Move(box.Path("a.txt"), box.Path("c.txt")), row.expected);
-    g_intruder = Intruder::None;
+    gIntruder = Intruder::None;
     EXPECT_EQ(box.Files(""), row.files);
     EXPECT_EQ(box.Read("c.txt"), row.c);
   }

@@ -36,6 +36,7 @@
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/workspace_posix.h"
 #include "platform/qt/dialogs_qt.h"
+#include "platform/qt/dropped_paths_qt.h"
 #include "platform/qt/file_list_view_qt.h"
 #include "platform/qt/main_window_qt.h"
 #include "tests/fakes/fake_view.h"
