@@ -96,7 +96,8 @@ void ReadHeadsOnly(const std::vector<std::string>& paths) {
     if (fd < 0) std::exit(6);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) std::exit(7);
-    if (::pread(fd, head.data(), std::min<std::size_t>(head.size(), st.st_size), 0) <= 0)
+    if (::pread(fd, head.data(), std::min(head.size(), static_cast<std::size_t>(st.st_size)), 0) <=
+        0)
       std::exit(8);
     ::close(fd);
   }

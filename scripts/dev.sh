@@ -136,7 +136,7 @@ check_release_zip() {
   rm -rf "$unpacked"
   ! grep -q '\.debug_' <<<"$sections" || { echo "$zip: Tavorin.exe still has debug sections"; return 1; }
   grep -q '\.gnu_debuglink' <<<"$sections" || { echo "$zip: Tavorin.exe names no debug file"; return 1; }
-  i686-w64-mingw32-objdump -h "$debug" | grep -q '\.debug_info' || { echo "no debug sections in $debug"; return 1; }
+  grep -q '\.debug_info' <<<"$(i686-w64-mingw32-objdump -h "$debug")" || { echo "no debug sections in $debug"; return 1; }
   echo "$zip: stripped Tavorin.exe, read-me${licence:+, licence};" \
     "debug sections in $(basename "$debug")"
 }

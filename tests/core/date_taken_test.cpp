@@ -175,7 +175,7 @@ TEST(ReadDateTaken, ReadsLittleOfAHugeFile) {
   movie.Text("mdat");
   movie.U64(std::uint64_t{4} << 30);
   const std::uint64_t moovAt = movie.Size() - 16 + (std::uint64_t{4} << 30);
-  CountingSource video(movie.bytes(), MakeBox("moov", MakeMovieHeader(0, 3866717703u)), moovAt);
+  CountingSource video(movie.Data(), MakeBox("moov", MakeMovieHeader(0, 3866717703u)), moovAt);
   const auto date = ReadDateTaken(video, TwoHoursAhead);
   EXPECT_EQ(date ? FormatLocalTime(*date) : "none", "2026-07-12 18:15:03");
   EXPECT_LE(video.reads, 3);
@@ -185,7 +185,7 @@ TEST(ReadDateTaken, ReadsLittleOfAHugeFile) {
   png.Text("\x89PNG\r\n\x1a\n");
   for (int i = 0; i < 10000; ++i) PngChunk(png, "IDAT", Bytes(100, 1));
   PngChunk(png, "eXIf", MakeTiff({}));
-  CountingSource chunks(png.bytes());
+  CountingSource chunks(png.Data());
   EXPECT_FALSE(ReadDateTaken(chunks, TwoHoursAhead));
   EXPECT_LE(chunks.bytesRead, DateReadLimits().totalBytes);
   EXPECT_LE(chunks.reads, DateReadLimits().reads);

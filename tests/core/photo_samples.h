@@ -18,7 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 class Writer {
  public:
   explicit Writer(bool little = false) : little_(little) {}
-  Bytes& bytes() { return bytes_; }
+  Bytes& Data() { return bytes_; }
   std::size_t Size() const { return bytes_.size(); }
   void U8(std::uint8_t v) { bytes_.push_back(v); }
   void U16(std::uint16_t v) { Number(v, 2); }
@@ -118,16 +118,16 @@ inline Bytes MakeTiff(const TiffLayout& layout) {
   if (layout.dateInFirstDirectory) {
     first.insert(first.end(), exif.begin(), exif.end());
     WriteDirectory(w, first, 0);
-    return w.bytes();
+    return w.Data();
   }
   Writer pointer(layout.little);
   first.push_back({0x8769, 4, 1, {}, std::nullopt});
   const auto exifAt = static_cast<std::uint32_t>(8 + DirectorySize(first));
   pointer.U32(layout.exifDirectoryOffset.value_or(exifAt));
-  first.back().value = pointer.bytes();
+  first.back().value = pointer.Data();
   WriteDirectory(w, first, 0);
   WriteDirectory(w, exif, 0);
-  return w.bytes();
+  return w.Data();
 }
 
 inline void Segment(Writer& w, std::uint8_t marker, const Bytes& body) {
@@ -145,25 +145,25 @@ inline Bytes MakeJpeg(const std::optional<Bytes>& tiff, std::size_t iccBytes = 0
   w.U8(0xD8);
   Writer jfif;
   jfif.Text(std::string_view("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
-  Segment(w, 0xE0, jfif.bytes());
+  Segment(w, 0xE0, jfif.Data());
   if (iccBytes > 0) {
     Writer icc;
     icc.Text(std::string_view("ICC_PROFILE\0\1\1", 14));
     icc.Fill(iccBytes, 0x11);
-    Segment(w, 0xE2, icc.bytes());
+    Segment(w, 0xE2, icc.Data());
   }
   if (tiff) {
     Writer exif;
     exif.Text(std::string_view("Exif\0\0", 6));
     exif.Append(*tiff);
-    Segment(w, 0xE1, exif.bytes());
+    Segment(w, 0xE1, exif.Data());
   }
   Segment(w, 0xDB, Bytes(65, 1));
   Segment(w, 0xDA, Bytes(10, 0));
   w.Fill(64, 0x55);
   w.U8(0xFF);
   w.U8(0xD9);
-  return w.bytes();
+  return w.Data();
 }
 
 // Chunk CRCs are left zero: nothing here checks them.
@@ -182,7 +182,7 @@ inline Bytes MakePng(const Bytes& exif, bool exifBeforeImage = true) {
   PngChunk(w, "IDAT", Bytes(40, 7));
   if (!exifBeforeImage) PngChunk(w, "eXIf", exif);
   PngChunk(w, "IEND", {});
-  return w.bytes();
+  return w.Data();
 }
 
 inline void RiffChunk(Writer& w, std::string_view type, const Bytes& data) {
@@ -203,7 +203,7 @@ inline Bytes MakeWebp(const Bytes& exif) {
   RiffChunk(w, "VP8L", Bytes(33, 9));
   RiffChunk(w, "EXIF", exif);
   w.PatchU32(4, static_cast<std::uint32_t>(w.Size() - 8));
-  return w.bytes();
+  return w.Data();
 }
 
 // A box: 32-bit size, type, body; with `large`, the 64-bit size form.
@@ -218,7 +218,7 @@ inline Bytes MakeBox(std::string_view type, const Bytes& body, bool large = fals
     w.Text(type);
   }
   w.Append(body);
-  return w.bytes();
+  return w.Data();
 }
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
@@ -235,7 +235,7 @@ inline Bytes MakeFtyp(std::string_view brand) {
   w.U32(0);
   w.Text(brand);
   w.Text("mif1");
-  return MakeBox("ftyp", w.bytes());
+  return MakeBox("ftyp", w.Data());
 }
 
 struct HeifSpec {
@@ -255,7 +255,7 @@ inline Bytes MakeHeif(const Bytes& tiff, const HeifSpec& layout = {}) {
     w.U32(6);  // the TIFF header follows "Exif\0\0"
     w.Text(std::string_view("Exif\0\0", 6));
     w.Append(tiff);
-    exifItem = w.bytes();
+    exifItem = w.Data();
   }
   Writer infos;
   infos.Append(FullBoxHeader(0));
@@ -267,7 +267,7 @@ inline Bytes MakeHeif(const Bytes& tiff, const HeifSpec& layout = {}) {
     infe.U16(0);
     infe.Text(id == 1 ? "grid" : id == exifId ? "Exif" : "hvc1");
     infe.U8(0);  // empty name
-    infos.Append(MakeBox("infe", infe.bytes()));
+    infos.Append(MakeBox("infe", infe.Data()));
   }
   const std::size_t tileBytes = layout.tileBytes;
   // iloc is laid out twice: first to learn the size of meta.
@@ -290,7 +290,7 @@ inline Bytes MakeHeif(const Bytes& tiff, const HeifSpec& layout = {}) {
       }
       w.U32(static_cast<std::uint32_t>(exif ? exifItem.size() : tileBytes));
     }
-    return MakeBox("iloc", w.bytes());
+    return MakeBox("iloc", w.Data());
   };
   auto makeMeta = [&](std::uint32_t mdatData) {
     Writer hdlr;
@@ -307,10 +307,10 @@ inline Bytes MakeHeif(const Bytes& tiff, const HeifSpec& layout = {}) {
     cdsc.U16(exifId);
     cdsc.U16(1);
     cdsc.U16(1);
-    iref.Append(MakeBox("cdsc", cdsc.bytes()));
+    iref.Append(MakeBox("cdsc", cdsc.Data()));
     Bytes body =
-        Concat({FullBoxHeader(0), MakeBox("hdlr", hdlr.bytes()), MakeBox("pitm", pitm.bytes()),
-                MakeBox("iinf", infos.bytes()), makeIloc(mdatData), MakeBox("iref", iref.bytes())});
+        Concat({FullBoxHeader(0), MakeBox("hdlr", hdlr.Data()), MakeBox("pitm", pitm.Data()),
+                MakeBox("iinf", infos.Data()), makeIloc(mdatData), MakeBox("iref", iref.Data())});
     if (layout.exifInIdat) body = Concat({body, MakeBox("idat", exifItem)});
     return MakeBox("meta", body);
   };
@@ -320,7 +320,7 @@ inline Bytes MakeHeif(const Bytes& tiff, const HeifSpec& layout = {}) {
   Writer mdat;
   for (int t = 0; t < layout.tiles; ++t) mdat.Fill(tileBytes, static_cast<std::uint8_t>(t));
   if (!layout.exifInIdat) mdat.Append(exifItem);
-  return Concat({ftyp, makeMeta(mdatData), MakeBox("mdat", mdat.bytes())});
+  return Concat({ftyp, makeMeta(mdatData), MakeBox("mdat", mdat.Data())});
 }
 
 inline Bytes MakeMovieHeader(int version, std::uint64_t created) {
@@ -338,7 +338,7 @@ inline Bytes MakeMovieHeader(int version, std::uint64_t created) {
     w.U32(6000);
   }
   w.Fill(80, 0);  // rate, volume, matrix, next track
-  return MakeBox("mvhd", w.bytes());
+  return MakeBox("mvhd", w.Data());
 }
 
 // Canon's CR3: ftyp "crx ", moov holding Canon's uuid box (CNCV, CMT1 with
@@ -352,7 +352,7 @@ inline Bytes MakeCr3(const Bytes& cmt1, const Bytes& cmt2, std::uint64_t movieCr
   uuid.Append(MakeBox("CMT1", cmt1));
   uuid.Append(MakeBox("CMT2", cmt2));
   const Bytes moov =
-      MakeBox("moov", Concat({MakeBox("uuid", uuid.bytes()), MakeMovieHeader(0, movieCreated)}));
+      MakeBox("moov", Concat({MakeBox("uuid", uuid.Data()), MakeMovieHeader(0, movieCreated)}));
   return Concat({MakeFtyp("crx "), moov, MakeBox("mdat", Bytes(200, 3))});
 }
 

@@ -49,7 +49,7 @@ manual=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/ta
   fail "man failed"
 [[ -z $manual ]] || fail "man page warnings: $manual"
 version=$(env -i PATH=/usr/bin:/bin "$prefix/bin/tavorin" --version | head -n 1)
-zcat "$prefix/share/man/man1/tavorin.1.gz" | head -n 1 | grep -qF "\"${version}\"" ||
+head -n 1 <<<"$(zcat "$prefix/share/man/man1/tavorin.1.gz")" | grep -qF "\"${version}\"" ||
   fail "the man page is not for $version"
 
 if command -v desktop-file-validate >/dev/null; then

@@ -107,8 +107,11 @@ appstreamcli validate-tree --no-net "$unpacked" >/dev/null ||
 
 # Offered for what it renames, the default for nothing that had a default.
 defaults_after=$(defaults)
-gio mime image/jpeg | grep -qx $'\torg.example.tavorin.desktop' ||
-  fail "not offered for image/jpeg: $(gio mime image/jpeg)"
+# Read whole first: grep -q leaves a pipe early, and under pipefail the
+# writer's broken pipe would fail the check.
+offered=$(gio mime image/jpeg)
+grep -qx $'\torg.example.tavorin.desktop' <<<"$offered" ||
+  fail "not offered for image/jpeg: $offered"
 # A type that had no program at all may now open with Tavorin, its only one;
 # a type that had one keeps it, and a foreign type stays as it was.
 taken=
