@@ -23,48 +23,48 @@ namespace {
 class QtAboutBoxTest : public ::testing::Test {
  protected:
   void Show() {
-    box_.ShowBox();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box_));
+    box.ShowBox();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
   }
 
-  QApplication& app_ = testing::TestApp();
-  AboutBox logic_;
-  QtAboutBox box_{logic_};
+  QApplication& app = testing::TestApp();
+  AboutBox logic;
+  QtAboutBox box{logic};
 };
 
 TEST_F(QtAboutBoxTest, IsABorderlessBoxCentredOnTheScreen) {
-  EXPECT_FALSE(box_.isVisible()) << "made hidden";
+  EXPECT_FALSE(box.isVisible()) << "made hidden";
   Show();
-  EXPECT_TRUE(logic_.Visible());
-  EXPECT_TRUE(box_.windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_EQ(box_.size(), QSize(218, 138));
-  const QRect screen = box_.screen()->geometry();
-  EXPECT_LE((box_.frameGeometry().center() - screen.center()).manhattanLength(), 1);
-  EXPECT_FALSE(box_.isModal());
+  EXPECT_TRUE(logic.Visible());
+  EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(box.size(), QSize(218, 138));
+  const QRect screen = box.screen()->geometry();
+  EXPECT_LE((box.frameGeometry().center() - screen.center()).manhattanLength(), 1);
+  EXPECT_FALSE(box.isModal());
 }
 
 TEST_F(QtAboutBoxTest, GrowsWithTheDesktopsTextSize) {
-  box_.ApplyScale(144 / 96.0);
-  EXPECT_EQ(box_.size(), QSize(327, 207));
-  EXPECT_EQ(box_.Component("InnerPanel")->geometry(), QRect(12, 12, 302, 182));
-  EXPECT_EQ(box_.Component("ProgramIcon")->geometry(), QRect(48, 24, 48, 48));
-  EXPECT_EQ(box_.Component("TitleLabel")->font().pixelSize(), 23);
-  EXPECT_EQ(box_.Component("NoticeLabel")->font().pixelSize(), 17);
-  box_.ApplyScale(1.0);
-  EXPECT_EQ(box_.size(), QSize(218, 138));
+  box.ApplyScale(144 / 96.0);
+  EXPECT_EQ(box.size(), QSize(327, 207));
+  EXPECT_EQ(box.Component("InnerPanel")->geometry(), QRect(12, 12, 302, 182));
+  EXPECT_EQ(box.Component("ProgramIcon")->geometry(), QRect(48, 24, 48, 48));
+  EXPECT_EQ(box.Component("TitleLabel")->font().pixelSize(), 23);
+  EXPECT_EQ(box.Component("NoticeLabel")->font().pixelSize(), 17);
+  box.ApplyScale(1.0);
+  EXPECT_EQ(box.size(), QSize(218, 138));
 }
 
 // The icon is drawn from its vector source: at three times its size it is
 // still sharp, with as many distinct colours as at its own size or more.
 TEST_F(QtAboutBoxTest, TheIconIsSharpAtAnySize) {
-  QWidget* icon = box_.Component("ProgramIcon");
+  QWidget* icon = box.Component("ProgramIcon");
   const auto colours = [](const QImage& image) {
     QSet<QRgb> seen;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y));
     return seen.size();
   };
-  box_.ApplyScale(3.0);
+  box.ApplyScale(3.0);
   const QImage big = icon->grab().toImage();
   ASSERT_EQ(big.size(), QSize(96, 96));
   // A blurred upscale of a 32-pixel image has edges three pixels wide and
@@ -77,7 +77,7 @@ TEST_F(QtAboutBoxTest, TheIconIsSharpAtAnySize) {
     }
   EXPECT_GT(hardEdges, 20);
   EXPECT_GT(colours(big), 8);
-  box_.ApplyScale(1.0);
+  box.ApplyScale(1.0);
 }
 
 // A dark theme reaches the box as it reaches every window: dark faces,
@@ -90,13 +90,13 @@ TEST_F(QtAboutBoxTest, TakesTheDesktopsThemeLightOrDark) {
     Show();
     const bool dark = theme.color(QPalette::Window).lightnessF() < 0.5;
     SCOPED_TRACE(dark ? "dark" : "light");
-    const QImage shot = box_.grab().toImage();
+    const QImage shot = box.grab().toImage();
     EXPECT_EQ(shot.pixelColor(20, 125), theme.color(QPalette::Window)) << "the panel's face";
-    EXPECT_EQ(box_.Component("TitleLabel")->palette().color(QPalette::WindowText),
+    EXPECT_EQ(box.Component("TitleLabel")->palette().color(QPalette::WindowText),
               theme.color(QPalette::WindowText));
-    const QColor shadow = box_.Component("TitleShadow")->palette().color(QPalette::WindowText);
+    const QColor shadow = box.Component("TitleShadow")->palette().color(QPalette::WindowText);
     EXPECT_EQ(shadow.lightnessF() < 0.5, dark) << "the shadow stands off the text";
-    EXPECT_EQ(box_.Component("EmailEdit")->palette().color(QPalette::Base),
+    EXPECT_EQ(box.Component("EmailEdit")->palette().color(QPalette::Base),
               theme.color(QPalette::Button));
   }
   QApplication::setPalette(before);
@@ -120,28 +120,28 @@ TEST_F(QtAboutBoxTest, APressHidesItOnlyOnTheNamedParts) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.component);
     Show();
-    QWidget* part = box_.Component(row.component);
+    QWidget* part = box.Component(row.component);
     ASSERT_NE(part, nullptr);
     const QPoint at = row.at.isNull() ? part->rect().center() : row.at;
-    ASSERT_EQ(box_.childAt(part->mapTo(&box_, at)), part) << "another part lies on top there";
+    ASSERT_EQ(box.childAt(part->mapTo(&box, at)), part) << "another part lies on top there";
     QTest::mousePress(part, Qt::LeftButton, {}, at);
     QTest::mouseRelease(part, Qt::LeftButton, {}, at);
-    EXPECT_EQ(box_.isVisible(), !row.hides);
-    EXPECT_EQ(logic_.Visible(), !row.hides);
+    EXPECT_EQ(box.isVisible(), !row.hides);
+    EXPECT_EQ(logic.Visible(), !row.hides);
   }
 }
 
 TEST_F(QtAboutBoxTest, AnAddressBoxTakesFocusAndItsTextCanBeSelected) {
   Show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
-  auto* address = qobject_cast<QLineEdit*>(box_.Component("EmailEdit"));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  auto* address = qobject_cast<QLineEdit*>(box.Component("EmailEdit"));
   ASSERT_NE(address, nullptr);
   QTest::mouseDClick(address, Qt::LeftButton, {}, address->rect().center());
   EXPECT_TRUE(address->hasFocus());
   EXPECT_TRUE(address->hasSelectedText());
   EXPECT_TRUE(address->isReadOnly());
   EXPECT_EQ(address->focusPolicy(), Qt::ClickFocus) << "no tab stop";
-  EXPECT_TRUE(box_.isVisible());
+  EXPECT_TRUE(box.isVisible());
 }
 
 // What a screen reader finds in the box: the texts it shows, and the two
@@ -160,7 +160,7 @@ TEST_F(QtAboutBoxTest, ScreenReadersFindNamedParts) {
     }
     for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
   };
-  walk(QAccessible::queryAccessibleInterface(&box_));
+  walk(QAccessible::queryAccessibleInterface(&box));
   EXPECT_TRUE(parts.contains("label Version 1.4")) << parts.join(", ").toStdString();
   EXPECT_TRUE(parts.contains("label Freeware"));
   EXPECT_TRUE(parts.contains("text E-mail address = tavorin@example.org"));
@@ -170,18 +170,18 @@ TEST_F(QtAboutBoxTest, ScreenReadersFindNamedParts) {
 
 TEST_F(QtAboutBoxTest, EscapeHidesIt) {
   Show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
-  QTest::keyClick(&box_, Qt::Key_Escape);
-  EXPECT_FALSE(box_.isVisible());
-  EXPECT_FALSE(logic_.Visible());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  QTest::keyClick(&box, Qt::Key_Escape);
+  EXPECT_FALSE(box.isVisible());
+  EXPECT_FALSE(logic.Visible());
 
   // Also while an address box has the focus.
   Show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
-  QWidget* address = box_.Component("WebAddressEdit");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  QWidget* address = box.Component("WebAddressEdit");
   address->setFocus();
   QTest::keyClick(address, Qt::Key_Escape);
-  EXPECT_FALSE(box_.isVisible());
+  EXPECT_FALSE(box.isVisible());
 }
 
 TEST_F(QtAboutBoxTest, TurningToAnotherWindowHidesIt) {
@@ -189,13 +189,13 @@ TEST_F(QtAboutBoxTest, TurningToAnotherWindowHidesIt) {
   mainWindow.resize(200, 100);
   mainWindow.show();
   Show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&box_));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
   mainWindow.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
-  EXPECT_FALSE(box_.isVisible());
-  EXPECT_FALSE(logic_.Visible());
+  EXPECT_FALSE(box.isVisible());
+  EXPECT_FALSE(logic.Visible());
   Show();
-  EXPECT_TRUE(box_.isVisible()) << "shown again with the same content";
+  EXPECT_TRUE(box.isVisible()) << "shown again with the same content";
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ inline std::map<std::string, std::string> Snapshot(Sandbox& box) {
   std::map<std::string, std::string> files;
   for (const std::string folder : kScenarioFolders)
     for (const std::string& name : box.Files(folder)) {
-      const std::string rel = folder.empty() ? name : folder + "/" + name;
+      const std::string rel = folder.empty() ? name : std::string(folder).append("/").append(name);
       files[rel] = box.Read(rel);
     }
   return files;
@@ -132,7 +132,7 @@ inline PreviewScenario RandomPreviewScenario(std::mt19937& random, Sandbox& box)
     std::string rel;
     switch (pick(9)) {
       case 0:  // already carries some number of the batch
-      case 1: rel = "d/" + numbered(pick(static_cast<std::size_t>(count + 3))); break;
+      case 1: rel = "d/" + numbered(pick(static_cast<std::size_t>(count) + 3)); break;
       case 2: rel = "e/f" + std::to_string(i) + extensions[pick(5)]; break;
       case 3:
         rel = windows ? "d/odd \xC3\xA9;~" + std::to_string(i) + ".JPG"
@@ -155,7 +155,7 @@ inline PreviewScenario RandomPreviewScenario(std::mt19937& random, Sandbox& box)
   }
   // Outsiders, and folders named like a new name.
   for (int i = pick(4); i > 0; --i) {
-    const std::string rel = "d/" + numbered(pick(static_cast<std::size_t>(count + 2)));
+    const std::string rel = "d/" + numbered(pick(static_cast<std::size_t>(count) + 2));
     if (fits(rel) && !taken(rel)) box.MakeFile(rel, "outsider");
   }
   if (pick(3) == 0) {

@@ -11,28 +11,28 @@
 #include <cerrno>
 
 namespace tavorin::testing {
-inline int g_folderReads = 0;        // listings started
-inline int g_failAfterEntries = -1;  // -1: listings end as the disk says
-inline int g_failWith = EIO;
-inline int g_entriesRead = 0;  // of the listing under way
+inline int gFolderReads = 0;        // listings started
+inline int gFailAfterEntries = -1;  // -1: listings end as the disk says
+inline int gFailWith = EIO;
+inline int gEntriesRead = 0;  // of the listing under way
 }  // namespace tavorin::testing
 
 extern "C" {
 DIR* fdopendir(int fd) {
   static const auto real = reinterpret_cast<DIR* (*)(int)>(::dlsym(RTLD_NEXT, "fdopendir"));
-  ++tavorin::testing::g_folderReads;
-  tavorin::testing::g_entriesRead = 0;
+  ++tavorin::testing::gFolderReads;
+  tavorin::testing::gEntriesRead = 0;
   return real(fd);
 }
 dirent* readdir(DIR* dir) {
   static const auto real = reinterpret_cast<dirent* (*)(DIR*)>(::dlsym(RTLD_NEXT, "readdir"));
   using namespace tavorin::testing;
-  if (g_failAfterEntries >= 0 && g_entriesRead >= g_failAfterEntries) {
-    errno = g_failWith;
+  if (gFailAfterEntries >= 0 && gEntriesRead >= gFailAfterEntries) {
+    errno = gFailWith;
     return nullptr;
   }
   dirent* entry = real(dir);
-  if (entry != nullptr) ++g_entriesRead;
+  if (entry != nullptr) ++gEntriesRead;
   return entry;
 }
 }

@@ -31,8 +31,8 @@ RenameOptions Width1() {
 // Breaks every listing off after `entries` entries while it lives.
 class BrokenReads {
  public:
-  explicit BrokenReads(int entries) { g_failAfterEntries = entries; }
-  ~BrokenReads() { g_failAfterEntries = -1; }
+  explicit BrokenReads(int entries) { gFailAfterEntries = entries; }
+  ~BrokenReads() { gFailAfterEntries = -1; }
 };
 
 TEST(FolderReadErrors, ABatchRenamesNothingMoreInAFolderThatCannotBeReadToItsEnd) {
@@ -56,7 +56,7 @@ TEST(FolderReadErrors, ABatchRenamesNothingMoreInAFolderThatCannotBeReadToItsEnd
     list.Assign({box.Path("a.jpg"), box.Path("b.jpg"), box.Path("c.jpg")});
     ScriptedPrompter prompter;
     {
-      g_failWith = row.error;
+      gFailWith = row.error;
       BrokenReads broken(row.failAfter);
       RenameAll(list, box.Fs(), prompter, "pic", 1, Width1());
     }
@@ -69,7 +69,7 @@ TEST(FolderReadErrors, ABatchRenamesNothingMoreInAFolderThatCannotBeReadToItsEnd
     EXPECT_EQ(prompter.Shown()[0].text, "The folder \"" + box.Root() + "\" could not be read (" +
                                             row.reason + "). Nothing more was renamed in it.");
   }
-  g_failWith = EIO;
+  gFailWith = EIO;
 }
 
 TEST(FolderReadErrors, ThePreviewRenamesNothingInAFolderItCannotReadToItsEnd) {
@@ -86,8 +86,8 @@ TEST(FolderReadErrors, ThePreviewRenamesNothingInAFolderItCannotReadToItsEnd) {
 
 // --- Without change news ------------------------------------------------
 
-double g_now = 1000;
-double Now() { return g_now; }
+double gNow = 1000;
+double Now() { return gNow; }
 
 TEST(WithoutChangeNews, ABatchReadsItsFolderOnceWhileTheAnswersAreFreshEnough) {
   DiskSandbox box;
@@ -103,9 +103,9 @@ TEST(WithoutChangeNews, ABatchReadsItsFolderOnceWhileTheAnswersAreFreshEnough) {
   FileList list;
   list.Assign(paths);
   ScriptedPrompter prompter;
-  g_folderReads = 0;
+  gFolderReads = 0;
   RenameAll(list, fs, prompter, "pic", 1, Width1());
-  EXPECT_EQ(g_folderReads, 1);
+  EXPECT_EQ(gFolderReads, 1);
   EXPECT_EQ(list.At(6), box.Path("pic8.jpg"));  // 7 is the outsider's
   EXPECT_TRUE(prompter.Shown().empty());
 }
@@ -136,10 +136,10 @@ TEST(WithoutChangeNews, WhatOthersDoIsSeenOnceTheBoundHasPassed) {
       {"the bound has passed again", 2 * bound + 0.3, nullptr, false, true},
   };
   fs.BeginBatch();
-  const double start = g_now;
+  const double start = gNow;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    g_now = start + step.after;
+    gNow = start + step.after;
     if (step.meanwhile) step.meanwhile();
     EXPECT_EQ(fs.StemExists(box.Path("pic3")), step.pic3);
     EXPECT_EQ(fs.StemExists(box.Path("pic5")), step.pic5);

@@ -33,8 +33,8 @@ using ::testing::IsEmpty;
 // A window of the program without a screen, on the real disk and journal.
 class Window {
  public:
-  explicit Window(const std::string& stateHome) : journal_(stateHome) {
-    form.SetUndoJournal(&journal_);
+  explicit Window(const std::string& stateHome) : journal(stateHome) {
+    form.SetUndoJournal(&journal);
     form.FormCreate();
     form.ConfirmBeforeRenameClick();
     form.NameBoxChange("pic");
@@ -50,7 +50,7 @@ class Window {
   FakeWorkspace workspace{"/"};
   PosixFileSystem fileSystem;
   MemoryHive hive;
-  PosixJournalStorage journal_;
+  PosixJournalStorage journal;
   MainForm form{view, workspace, fileSystem, hive, '/'};
 };
 

@@ -80,10 +80,12 @@ int main(int argc, char** argv) {
     std::set<std::string> before;
     for (int i = 0; i < files; ++i) {
       const std::string name = "f" + std::to_string(i) + ".dat";
-      const std::string content = pid + " " + std::to_string(round) + " " + name;
-      std::ofstream(folder + "/" + name, std::ios::binary) << content;
-      paths.push_back(folder + "/" + name);
-      before.insert(name + ": " + content);
+      std::string content = pid;
+      content.append(" ").append(std::to_string(round)).append(" ").append(name);
+      const std::string path = std::string(folder).append("/").append(name);
+      std::ofstream(path, std::ios::binary) << content;
+      paths.push_back(path);
+      before.insert(std::string(name).append(": ").append(content));
     }
     form.WMDropFiles(paths);
     form.RenameFilesClick();

@@ -38,7 +38,8 @@ class QtHiveFixture : public HiveFixture {
   SettingsHive& Hive() override {
     if (!lines_.empty()) {
       std::string ini = "[Tavorin]\n";
-      for (const auto& [name, line] : lines_) ini += name + '=' + line + '\n';
+      for (const auto& [name, line] : lines_)
+        ini.append(name).append("=").append(line).append("\n");
       WriteFile(file_, ini);
       lines_.clear();
     }

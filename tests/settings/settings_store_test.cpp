@@ -132,7 +132,7 @@ const ReadRow kReadRows[] = {
 template <typename Fixture>
 class SettingsStoreTest : public ::testing::Test {
  protected:
-  Fixture fixture_;
+  Fixture stored;
 };
 
 #if TAVORIN_QT_HIVE
@@ -178,9 +178,9 @@ TYPED_TEST(SettingsStoreTest, SavedOptionsComeBackAfterARestart) {
 }
 
 TYPED_TEST(SettingsStoreTest, ValuesAreWrittenAsText) {
-  WriteOptions(this->fixture_.Hive(),
+  WriteOptions(this->stored.Hive(),
                Stored("/x", true, 4, false, true, false, SortKey::DateModified));
-  SettingsHive& next = this->fixture_.Hive();
+  SettingsHive& next = this->stored.Hive();
   next.OpenKey(kSettingsKey);
   const std::pair<const char*, const char*> expected[] = {
       {"LastDir", "/x"},           {"SortByName", "1"},      {"CodeNumber", "4"},
@@ -194,10 +194,10 @@ TYPED_TEST(SettingsStoreTest, ValuesAreWrittenAsText) {
 
 TYPED_TEST(SettingsStoreTest, SavingTwiceWritesTheSameValues) {
   const StoredOptions options = Stored("/home/ann", true, 3, false, false, true);
-  WriteOptions(this->fixture_.Hive(), options);
-  const LoadedOptions once = ReadOptions(this->fixture_.Hive());
-  WriteOptions(this->fixture_.Hive(), options);
-  const LoadedOptions twice = ReadOptions(this->fixture_.Hive());
+  WriteOptions(this->stored.Hive(), options);
+  const LoadedOptions once = ReadOptions(this->stored.Hive());
+  WriteOptions(this->stored.Hive(), options);
+  const LoadedOptions twice = ReadOptions(this->stored.Hive());
   EXPECT_EQ(once.stored, options);
   EXPECT_EQ(twice.stored, options);
 }
@@ -223,7 +223,7 @@ std::vector<bool> WidthMarks(const MainForm& f) {
 }
 
 TYPED_TEST(SettingsStoreTest, FirstRunComesUpWithTheDefaults) {
-  Session run(this->fixture_.Hive(), "/home/ann", {});
+  Session run(this->stored.Hive(), "/home/ann", {});
   const MainForm& f = run.form;
   EXPECT_EQ(WidthMarks(f), (std::vector<bool>{false, true, false, false, false}));
   EXPECT_EQ(f.Item(CommandId::Width2)->caption, "01,02,03...");
@@ -242,7 +242,7 @@ TYPED_TEST(SettingsStoreTest, FirstRunComesUpWithTheDefaults) {
 TYPED_TEST(SettingsStoreTest, OptionsAndLastFolderSurviveARestart) {
   const std::string folder = "/srv/f\xf6to";  // a folder name that is not UTF-8
   {
-    Session first(this->fixture_.Hive(), "/home/ann", {folder});
+    Session first(this->stored.Hive(), "/home/ann", {folder});
     first.form.Width4Click();
     first.form.UseLettersClick();
     first.form.SortByNameClick();
@@ -253,7 +253,7 @@ TYPED_TEST(SettingsStoreTest, OptionsAndLastFolderSurviveARestart) {
     EXPECT_TRUE(first.form.FormCloseQuery());
     EXPECT_TRUE(first.view.errors.empty());
   }
-  Session second(this->fixture_.Hive(), "/home/ann", {folder});
+  Session second(this->stored.Hive(), "/home/ann", {folder});
   const MainForm& f = second.form;
   EXPECT_EQ(WidthMarks(f), (std::vector<bool>{false, false, false, true, false}));
   EXPECT_TRUE(f.Item(CommandId::Letters)->checked);
@@ -270,8 +270,8 @@ TYPED_TEST(SettingsStoreTest, OptionsAndLastFolderSurviveARestart) {
 }
 
 TYPED_TEST(SettingsStoreTest, AFolderThatIsGoneLeavesTheWorkingDirectory) {
-  this->fixture_.Put("LastDir", "/home/ann/gone");
-  Session run(this->fixture_.Hive(), "/home/ann", {});
+  this->stored.Put("LastDir", "/home/ann/gone");
+  Session run(this->stored.Hive(), "/home/ann", {});
   EXPECT_EQ(run.workspace.CurrentDirectory(), "/home/ann");
   EXPECT_TRUE(run.view.errors.empty());
 }
@@ -279,9 +279,9 @@ TYPED_TEST(SettingsStoreTest, AFolderThatIsGoneLeavesTheWorkingDirectory) {
 // An unreadable value is shown in the error box and takes its default;
 // start-up goes on, so drops work and numbering starts at 1.
 TYPED_TEST(SettingsStoreTest, UnreadableValueIsShownAndStartUpGoesOn) {
-  this->fixture_.PutNonText("CodeNumber");
-  this->fixture_.Put("Lowercase", "1");
-  Session run(this->fixture_.Hive(), "/home/ann", {});
+  this->stored.PutNonText("CodeNumber");
+  this->stored.Put("Lowercase", "1");
+  Session run(this->stored.Hive(), "/home/ann", {});
   EXPECT_EQ(run.view.errors, std::vector<std::string>{"Invalid data type for 'CodeNumber'"});
   EXPECT_EQ(WidthMarks(run.form), (std::vector<bool>{false, true, false, false, false}));
   EXPECT_TRUE(run.form.Item(CommandId::Lowercase)->checked);

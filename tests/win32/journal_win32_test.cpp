@@ -121,8 +121,8 @@ TEST(Win32Journal, WhatIsNotAPlainFileIsNeitherReadNorFollowed) {
   EXPECT_EQ(UndoableFiles(journal), 0u);
 }
 
-unsigned long long g_now = 100000;
-unsigned long long Now() { return g_now; }
+unsigned long long gNow = 100000;
+unsigned long long Now() { return gNow; }
 
 TEST(Win32FileSystem, WithoutChangeNewsAFolderIsReadAgainOnlyOnceTheBoundHasPassed) {
   Win32Sandbox box;
@@ -144,9 +144,9 @@ TEST(Win32FileSystem, WithoutChangeNewsAFolderIsReadAgainOnlyOnceTheBoundHasPass
   fs.BeginBatch();
   EXPECT_FALSE(fs.StemExists(box.Path("new")));
   box.MakeFile("new.png", "outsider");
-  g_now += 500;
+  gNow += 500;
   EXPECT_FALSE(fs.StemExists(box.Path("new"))) << "within the bound";
-  g_now += Win32FileSystem::kStaleMilliseconds;
+  gNow += Win32FileSystem::kStaleMilliseconds;
   EXPECT_TRUE(fs.StemExists(box.Path("new")));
   fs.EndBatch();
 }
