@@ -6,14 +6,11 @@ namespace tavorin::testing {
 
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The folder without its trailing separator, as the fake keys its folders.
+std::string_view DirectoryOf(std::string_view path) {
+  std::string_view directory = SplitPath(path, '/').directory;
+  if (!directory.empty()) directory.remove_suffix(1);
+  return directory;
 }
 
 }  // namespace
@@ -63,7 +60,8 @@ std::string FakeFileSystem::Content(const std::string& path) const {
 std::vector<std::string> FakeFileSystem::FilesIn(const std::string& directory) const {
   std::vector<std::string> names;
   for (const auto& [path, entry] : entries_)
-    if (!entry.directory && DirectoryOf(path) == directory) names.push_back(NameOf(path));
+    if (!entry.directory && DirectoryOf(path) == directory)
+      names.emplace_back(FileNameOf(path, '/'));
   return names;
 }
 
@@ -75,11 +73,11 @@ bool FakeFileSystem::FileExists(const std::string& path) {
 bool FakeFileSystem::StemExists(const std::string& stem) { return !StemOwner(stem).empty(); }
 
 std::string FakeFileSystem::StemOwner(const std::string& stem) {
-  const std::string directory = DirectoryOf(stem);
-  const std::string name = NameOf(stem);
+  const std::string_view directory = DirectoryOf(stem);
+  const std::string_view name = FileNameOf(stem, '/');
   for (const auto& [path, entry] : entries_) {
     if (entry.directory || DirectoryOf(path) != directory) continue;
-    if (NameAnswersStem(NameOf(path), name)) return path;
+    if (NameAnswersStem(FileNameOf(path, '/'), name)) return path;
   }
   return {};
 }
@@ -87,7 +85,7 @@ std::string FakeFileSystem::StemOwner(const std::string& stem) {
 MoveResult FakeFileSystem::Move(const std::string& from, const std::string& to) {
   auto source = entries_.find(from);
   if (source == entries_.end() || entries_.count(to) != 0) return MoveResult::Failed;
-  const std::string targetDirectory = DirectoryOf(to);
+  const std::string targetDirectory(DirectoryOf(to));
   if (!targetDirectory.empty()) {
     auto dir = entries_.find(targetDirectory);
     if (dir == entries_.end() || !dir->second.directory) return MoveResult::Failed;
