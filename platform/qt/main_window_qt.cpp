@@ -15,13 +15,19 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QSysInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string_view>
 
@@ -214,6 +220,7 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   setCentralWidget(central);
 
   BuildMenus();
+  BuildStatusBar();
   // The tool bar's buttons come after the list, for whoever works without
   // a mouse; Space presses the one that has the focus.
   setTabOrder(nameBox_, fileList_);
@@ -249,6 +256,7 @@ void QtMainWindow::ApplyLayoutScale() {
     button->setFixedSize(Scaled(kToolButtonWidth), Scaled(kToolButtonHeight));
   }
   bevel_->setFixedHeight(Scaled(kBevelHeight));
+  progressBar_->setFixedWidth(Scaled(160));
 
   namePanel_->setFixedHeight(Scaled(kNamePanelHeight));
   nameLabel_->move(Scaled(kNameLabelLeft), Scaled(kNameLabelTop));
@@ -295,10 +303,76 @@ void QtMainWindow::FollowScreen(QScreen* screen) {
 }
 
 QtMainWindow::~QtMainWindow() {
+  // The worker may be waiting for an answer from this thread: the loop
+  // goes on until the batch has ended after its file in hand.
+  if (form_.Busy()) {
+    form_.StopClick();
+    while (form_.Busy()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      form_.PumpWork();
+    }
+  }
+  if (worker_.joinable()) worker_.join();
   // MainForm goes before the widgets do; the list view must not read its
   // list in between.
   form_.fileList.SetObserver(nullptr);
   fileList_->SetList(nullptr);
+}
+
+void QtMainWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("statusBar"));
+  bar->setSizeGripEnabled(false);
+  statusText_ = new QLabel(bar);
+  statusText_->setObjectName(QStringLiteral("statusText"));
+  bar->addWidget(statusText_, 1);
+  progressBar_ = new QProgressBar(bar);
+  progressBar_->setObjectName(QStringLiteral("progressBar"));
+  progressBar_->setAccessibleName(tr("Progress"));
+  progressBar_->setTextVisible(false);
+  bar->addPermanentWidget(progressBar_);
+  stopButton_ = new QPushButton(tr("&Stop"), bar);
+  stopButton_->setObjectName(QStringLiteral("stopButton"));
+  stopButton_->setToolTip(tr("Stop after the file in hand (Esc)"));
+  // Pressing it must not take the focus from where the user was typing.
+  stopButton_->setFocusPolicy(Qt::TabFocus);
+  connect(stopButton_, &QPushButton::clicked, this, [this] { Run([this] { form_.StopClick(); }); });
+  bar->addPermanentWidget(stopButton_);
+  stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stopKey_->setEnabled(false);
+  connect(stopKey_, &QShortcut::activated, this, [this] { Run([this] { form_.StopClick(); }); });
+  // Hidden while it has nothing to say, so the window looks as designed.
+  bar->hide();
+  pumpTimer_.setInterval(20);
+  connect(&pumpTimer_, &QTimer::timeout, this, [this] { Run([this] { form_.PumpWork(); }); });
+}
+
+void QtMainWindow::ShowStatus() {
+  const StatusLine line = form_.Status();
+  statusText_->setText(qt::ToQString(line.text));
+  if (line.progress) {
+    const int total = static_cast<int>(std::min<std::size_t>(line.total, INT_MAX));
+    progressBar_->setRange(0, total);
+    if (total > 0)
+      progressBar_->setValue(static_cast<int>(std::min<std::size_t>(line.done, INT_MAX)));
+  }
+  progressBar_->setVisible(line.progress);
+  stopButton_->setVisible(line.stoppable);
+  stopKey_->setEnabled(form_.Busy());
+  statusBar()->setVisible(!line.text.empty() || line.progress);
+  if (form_.Busy() && !pumpTimer_.isActive()) pumpTimer_.start();
+  if (!form_.Busy()) pumpTimer_.stop();
+}
+
+void QtMainWindow::Start(std::function<void()> work) {
+  // The last work has ended; its thread may still be on its way out.
+  if (worker_.joinable()) worker_.join();
+  worker_ = std::thread(std::move(work));
+}
+
+void QtMainWindow::CallOnWindowThread(const std::function<void()>& call) {
+  QMetaObject::invokeMethod(
+      this, [this, &call] { Run(call); }, Qt::BlockingQueuedConnection);
 }
 
 void QtMainWindow::Create() {
@@ -458,6 +532,7 @@ void QtMainWindow::StateChanged() {
     }
     action->setEnabled(form_.Enabled(command));
   }
+  if (statusText_) ShowStatus();
 }
 
 void QtMainWindow::FileListChanged(const FileListChange& change) {
@@ -524,7 +599,8 @@ void QtMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool QtMainWindow::AcceptsDrag(const QMimeData* mime) const {
-  return form_.acceptsDrops && mime && mime->hasFormat(QString::fromLatin1(kUriListType));
+  return form_.acceptsDrops && !form_.Busy() && mime &&
+         mime->hasFormat(QString::fromLatin1(kUriListType));
 }
 
 void QtMainWindow::dragEnterEvent(QDragEnterEvent* event) {
