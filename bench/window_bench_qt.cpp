@@ -161,8 +161,13 @@ Timing Windowed(const std::vector<std::string>& paths, const char* commonName,
     if (form.window.Form().fileList.Count() != paths.size()) std::_Exit(5);
     QApplication::processEvents();
     const long paintsBefore = form.window.fileList()->PaintCount();
-    const double seconds =
-        Seconds([&] { form.window.ToolButton(CommandId::RenameFiles)->click(); });
+    // The batch runs on the window's worker; it is done when the window
+    // has shown its end.
+    const double seconds = Seconds([&] {
+      form.window.ToolButton(CommandId::RenameFiles)->click();
+      while (form.window.Form().Busy())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    });
     return Timing{seconds, form.window.fileList()->PaintCount() - paintsBefore};
   });
 }

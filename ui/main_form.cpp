@@ -293,6 +293,8 @@ void MainForm::RenameAll() {
     work->batch = std::make_shared<RenameJob>(fileList.Entries(), fileSystem_, journal_, commonName,
                                               startNumber, BatchOptions());
     work->batchError = std::make_shared<std::string>();
+    // Known now; the progress need not wait for the batch to say so.
+    work->tally.total = fileList.Count();
     // The batch's questions go to the window's thread, where the list is
     // brought up to where the batch stands before the box opens.
     class WindowPrompter : public Prompter {

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <string_view>
 
 #include "core/ascii.h"
@@ -370,9 +372,39 @@ void QtMainWindow::Start(std::function<void()> work) {
   worker_ = std::thread(std::move(work));
 }
 
+namespace {
+
+// Held by a worker while it posts a call to the window's thread, and taken
+// by that call before it reads what the worker handed over.
+std::mutex& HandOverLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
 void QtMainWindow::CallOnWindowThread(const std::function<void()>& call) {
-  QMetaObject::invokeMethod(
-      this, [this, &call] { Run(call); }, Qt::BlockingQueuedConnection);
+  // Posted and waited for here, as a blocking queued call would, but
+  // through locks of our own: a ThreadSanitizer build cannot see into Qt's
+  // queue and semaphore, and would take the hand-over for a race.
+  std::mutex doneLock;
+  std::condition_variable doneSignal;
+  bool done = false;
+  {
+    const std::lock_guard posting(HandOverLock());
+    QMetaObject::invokeMethod(
+        this,
+        [this, &call, &doneLock, &doneSignal, &done] {
+          { const std::lock_guard posted(HandOverLock()); }
+          Run(call);
+          const std::lock_guard answered(doneLock);
+          done = true;
+          doneSignal.notify_all();
+        },
+        Qt::QueuedConnection);
+  }
+  std::unique_lock waiting(doneLock);
+  doneSignal.wait(waiting, [&] { return done; });
 }
 
 void QtMainWindow::Create() {

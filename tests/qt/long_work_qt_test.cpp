@@ -167,6 +167,37 @@ TEST_F(SlowBatchWindow, ClosingMidBatchAsksThenStopsAndSavesAndEndsTheProgram) {
   EXPECT_EQ(Shown(), OnDisk());
 }
 
+// The box comes from the worker's batch through a blocking call to the
+// window's thread, which shows it over the list as the batch left it.
+TEST_F(SlowBatchWindow, TheBatchsBoxIsAskedOnTheWindowsThreadAndTheBatchWaitsForIt) {
+  std::filesystem::remove(original[2]);
+  window->DropFiles({original[0], original[1], original[2], original[3]});
+  std::vector<std::string> listAtBox;
+  class Watching : public Prompter {
+   public:
+    explicit Watching(std::function<void()> seen) : seen_(std::move(seen)) {}
+    Button Ask(const MessageArgs& args) override {
+      title = args.title;
+      seen_();
+      return Button::OK;
+    }
+    std::string title;
+
+   private:
+    std::function<void()> seen_;
+  } watching([&] { listAtBox = window->Form().fileList.Entries(); });
+  window->SetPrompter(&watching);
+  window->ToolButton(CommandId::RenameFiles)->click();
+  WaitForWork(*window);
+  EXPECT_EQ(watching.title, "Error");
+  EXPECT_THAT(listAtBox, ::testing::ElementsAre(root + "/trip01.jpg", root + "/trip02.jpg",
+                                                original[2], original[3]));
+  EXPECT_EQ(window->statusText()->text().toStdString(), "3 files renamed, 1 not found");
+  EXPECT_EQ(Shown(), std::set<std::string>(
+                         {root + "/trip01.jpg", root + "/trip02.jpg", root + "/trip03.jpg"}));
+  window->SetPrompter(&prompter);
+}
+
 TEST_F(SlowBatchWindow, TheSummaryStaysUntilTheNextCommand) {
   window->DropFiles({original[0], original[1]});
   window->ToolButton(CommandId::RenameFiles)->click();
