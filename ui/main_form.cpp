@@ -506,7 +506,9 @@ void MainForm::StartWork(std::unique_ptr<Work> work, std::function<void()> onWor
 void MainForm::DrainWork(Clock::duration budget) {
   Work& work = *work_;
   if (!work.batch) return;
-  const Clock::time_point deadline = clock_() + budget;
+  // Clock::duration::max() drains all: added to now it would overflow.
+  const Clock::time_point deadline =
+      budget == Clock::duration::max() ? Clock::time_point::max() : clock_() + budget;
   std::size_t applied = 0;
   while (!work.tally.ended) {
     if (work.pending.empty()) {
