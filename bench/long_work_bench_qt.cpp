@@ -32,6 +32,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_common.h"
@@ -95,13 +97,16 @@ class Pinger {
     thread_.join();
     xcb_disconnect(connection_);
   }
-  // The longest wait so far, counting a ping still unanswered; and resets.
-  double TakeLongestMs() {
+  // The longest wait so far, counting a ping still unanswered, and the
+  // wait 99 pings in 100 were answered within; and starts over.
+  std::pair<double, double> TakeLongestMs() {
     const std::lock_guard lock(mutex_);
-    double longest = longest_;
-    if (outstanding_) longest = std::max(longest, Ms(Clock::now() - sentAt_));
-    longest_ = 0;
-    return longest;
+    std::vector<double> waits = std::move(waits_);
+    waits_.clear();
+    if (outstanding_) waits.push_back(Ms(Clock::now() - sentAt_));
+    if (waits.empty()) return {0, 0};
+    std::sort(waits.begin(), waits.end());
+    return {waits.back(), waits[waits.size() * 99 / 100]};
   }
   long Answered() const { return answered_; }
 
@@ -150,7 +155,7 @@ class Pinger {
               message->data.data32[1] == stamp) {
             const std::lock_guard lock(mutex_);
             if (outstanding_) {
-              longest_ = std::max(longest_, Ms(Clock::now() - sentAt_));
+              waits_.push_back(Ms(Clock::now() - sentAt_));
               outstanding_ = false;
               ++answered_;
               next = Clock::now() + 10ms;
@@ -172,7 +177,7 @@ class Pinger {
   std::mutex mutex_;
   bool outstanding_ = false;
   Clock::time_point sentAt_;
-  double longest_ = 0;
+  std::vector<double> waits_;
   std::atomic<long> answered_{0};
 };
 
@@ -234,6 +239,7 @@ struct Window {
 struct Batch {
   double seconds = 0;
   double pingMs = -1;  // -1: no X server to ping through
+  double pingP99Ms = -1;
   long pings = 0;
   double timerMs = 0;
 };
@@ -254,7 +260,7 @@ Batch Windowed(FileSystem& fileSystem, const std::vector<std::string>& paths, bo
   batch.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   batch.timerMs = probe.Stop();
   if (pinger) {
-    batch.pingMs = pinger->TakeLongestMs();
+    std::tie(batch.pingMs, batch.pingP99Ms) = pinger->TakeLongestMs();
     batch.pings = pinger->Answered();
   }
   return batch;
@@ -296,8 +302,9 @@ void Print(const char* name, int files, const Batch& windowed, double headless) 
               name, files, windowed.seconds, headless, windowed.seconds / headless);
   if (windowed.pingMs >= 0)
     std::printf(
-        "%-22s longest wait for a _NET_WM_PING answer %6.1f ms over %ld pings (target < 100 ms)\n",
-        "", windowed.pingMs, windowed.pings);
+        "%-22s longest wait for a _NET_WM_PING answer %6.1f ms over %ld pings (target < 100 ms); "
+        "99%% within %.1f ms\n",
+        "", windowed.pingMs, windowed.pings, windowed.pingP99Ms);
   std::printf("%-22s longest gap between 5 ms timer ticks  %6.1f ms (target < 100 ms)\n", "",
               windowed.timerMs);
 }

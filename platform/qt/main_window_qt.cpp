@@ -26,6 +26,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -52,6 +55,10 @@ namespace tavorin {
 namespace {
 
 constexpr char kUriListType[] = "text/uri-list";
+
+// How much less CPU time the worker is given than the window's thread when
+// both want it (a nice value: 5 gives it about a third).
+constexpr int kWorkerNice = 5;
 
 // The toolbar strip's images by index: choose files, rename, exit, help.
 constexpr const char* kToolImages[] = {"select_files", "rename", "exit", "help"};
@@ -258,7 +265,8 @@ void QtMainWindow::ApplyLayoutScale() {
     button->setFixedSize(Scaled(kToolButtonWidth), Scaled(kToolButtonHeight));
   }
   bevel_->setFixedHeight(Scaled(kBevelHeight));
-  progressBar_->setFixedWidth(Scaled(160));
+  progressBar_->setMinimumWidth(Scaled(30));
+  progressBar_->setMaximumWidth(Scaled(160));
 
   namePanel_->setFixedHeight(Scaled(kNamePanelHeight));
   nameLabel_->move(Scaled(kNameLabelLeft), Scaled(kNameLabelTop));
@@ -327,12 +335,13 @@ void QtMainWindow::BuildStatusBar() {
   bar->setSizeGripEnabled(false);
   statusText_ = new QLabel(bar);
   statusText_->setObjectName(QStringLiteral("statusText"));
-  bar->addWidget(statusText_, 1);
+  bar->addWidget(statusText_);
+  // The bar takes what the text leaves, so the text is never cut short.
   progressBar_ = new QProgressBar(bar);
   progressBar_->setObjectName(QStringLiteral("progressBar"));
   progressBar_->setAccessibleName(tr("Progress"));
   progressBar_->setTextVisible(false);
-  bar->addPermanentWidget(progressBar_);
+  bar->addPermanentWidget(progressBar_, 1);
   stopButton_ = new QPushButton(tr("&Stop"), bar);
   stopButton_->setObjectName(QStringLiteral("stopButton"));
   stopButton_->setToolTip(tr("Stop after the file in hand (Esc)"));
@@ -369,7 +378,13 @@ void QtMainWindow::ShowStatus() {
 void QtMainWindow::Start(std::function<void()> work) {
   // The last work has ended; its thread may still be on its way out.
   if (worker_.joinable()) worker_.join();
-  worker_ = std::thread(std::move(work));
+  worker_ = std::thread([run = std::move(work)] {
+    // The window's thread comes first: on a busy machine the work waits a
+    // moment rather than the window. Best effort: a failure leaves the
+    // worker at the window's priority.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
+    run();
+  });
 }
 
 namespace {
