@@ -95,6 +95,8 @@ struct ShownWindow {
       QApplication::sendEvent(&window, &enter);
       QDropEvent drop(QPointF(50, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(&window, &drop);
+      // A big selection is sorted on the window's worker.
+      while (window.Form().Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     });
   }
 

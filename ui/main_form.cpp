@@ -201,16 +201,46 @@ void MainForm::SelectFilesClick() {
     return;
   }
   if (result.status != OpenResult::Status::Chosen) return;
-  stagingList.Clear();
-  stagingList.AddAll(result.paths);
-  FillFromStaging();
+  TakeSelection(result.paths);
 }
 
 void MainForm::WMDropFiles(const std::vector<std::string>& paths) {
   // No new selection under work that reads the list.
   if (paths.empty() || Busy()) return;
   summary_.clear();
+  TakeSelection(paths);
+}
+
+void MainForm::TakeSelection(const std::vector<std::string>& paths) {
   stagingList.Clear();
+  // Sorting a big selection takes a moment the window need not wait for.
+  // The list box's own order stays on the window's thread, which owns it.
+  if (view_.Runner() != nullptr && stagingList.Sorted() && !stagingList.HasOrder() &&
+      paths.size() >= kBigSelection) {
+    auto work = std::make_unique<Work>();
+    work->kind = Work::Kind::Selection;
+    auto sorted = std::make_shared<std::vector<std::string>>();
+    auto error = std::make_shared<std::string>();
+    work->finish = [this, sorted, error] {
+      if (!error->empty()) {
+        view_.ShowError(*error);
+        return;
+      }
+      stagingList.TakeSorted(std::move(*sorted));
+      FillFromStaging();
+    };
+    StartWork(std::move(work), [sorted, error, paths] {
+      try {
+        StagingList sorting;
+        sorting.SetSorted(true);
+        sorting.AddAll(paths);
+        *sorted = sorting.Items();
+      } catch (const std::exception& e) {
+        *error = e.what();
+      }
+    });
+    return;
+  }
   stagingList.AddAll(paths);
   FillFromStaging();
 }
@@ -557,6 +587,8 @@ void MainForm::FinishWork() {
   } else {
     Changed();
     work->finish();
+    // A selection goes on to the reading of its dates.
+    if (Busy()) return;
   }
   if (closeWhenDone_) {
     closeWhenDone_ = false;
@@ -627,7 +659,7 @@ StatusLine MainForm::Status() const {
       break;
     case Work::Kind::Undo: line.text = "Undoing the last rename ..."; break;
     case Work::Kind::Preview: line.text = "Preparing the preview ..."; break;
-    case Work::Kind::Selection: line.text = "Reading the dates of the files ..."; break;
+    case Work::Kind::Selection: line.text = "Reading the selection ..."; break;
   }
   return line;
 }

@@ -53,6 +53,9 @@ class StagingList {
   // Adding one by one keeps a sorted list sorted; a whole selection is
   // sorted in one go instead, which gives the same order.
   void AddAll(std::vector<std::string> items);
+  bool HasOrder() const { return order_ != nullptr; }
+  // Replaces the items with `items`, which are already in this list's order.
+  void TakeSorted(std::vector<std::string> items) { items_ = std::move(items); }
 
  private:
   bool sorted_ = false;
@@ -163,6 +166,8 @@ class MainForm {
   // How long work runs before its progress shows: a short batch shows
   // none, so nothing flickers.
   static constexpr std::chrono::milliseconds kProgressDelay{500};
+  // A selection this big is sorted off the window's thread.
+  static constexpr std::size_t kBigSelection = 10000;
   using Clock = std::chrono::steady_clock;
   void SetClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
@@ -180,6 +185,7 @@ class MainForm {
  private:
   void CheckWidth(int width);
   void ChooseSortKey(SortKey key);
+  void TakeSelection(const std::vector<std::string>& paths);
   void FillFromStaging();
   void Changed() { view_.StateChanged(); }
   void SetUndoable(std::size_t files);

@@ -267,6 +267,27 @@ TEST_F(LongWork, StopEndsAfterTheFileInHandAndUndoTakesBackExactlyThoseMoves) {
   EXPECT_FALSE(form.Enabled(CommandId::Undo));
 }
 
+// A big selection is sorted on the worker; a small one as it always was,
+// before the handler returns.
+TEST_F(LongWork, ABigSelectionIsSortedOffTheWindowsThread) {
+  form.SortByNameClick();
+  std::vector<std::string> paths;
+  for (std::size_t i = MainForm::kBigSelection; i-- > 0;)
+    paths.push_back("/pics/IMG_" + std::to_string(100000 + i) + ".JPG");
+  form.WMDropFiles(paths);
+  EXPECT_TRUE(form.Busy());
+  EXPECT_FALSE(form.Enabled(CommandId::SelectFiles));
+  runner.RunUntilIdle(form);
+  ASSERT_EQ(form.fileList.Count(), MainForm::kBigSelection);
+  EXPECT_EQ(form.fileList.At(0), "/pics/IMG_100000.JPG");
+  EXPECT_EQ(form.fileList.At(MainForm::kBigSelection - 1), "/pics/IMG_109999.JPG");
+  EXPECT_TRUE(form.Enabled(CommandId::RenameFiles));
+
+  form.WMDropFiles({"/pics/b.jpg", "/pics/A.jpg"});
+  EXPECT_FALSE(form.Busy());
+  EXPECT_THAT(form.fileList.Entries(), ElementsAre("/pics/A.jpg", "/pics/b.jpg"));
+}
+
 TEST_F(LongWork, ClosingDuringABatchAsksThenStopsAndClosesOnceItHasEnded) {
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) fs.AddFile(std::string("/pics/") + name);
   List({"/pics/a.jpg", "/pics/b.jpg", "/pics/c.jpg"});
