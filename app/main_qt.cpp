@@ -166,10 +166,11 @@ int main(int argc, char** argv) {
   tavorin::PosixFileSystem fileSystem;
   tavorin::QtSettingsHive hive;
 
-  tavorin::QtMainWindow mainForm(workspace, fileSystem, hive);
+  // Made before the window, so they outlive a batch its closing waits for.
   tavorin::PosixDiskReader diskReader;
   tavorin::PosixFileDateReader dateReader;
   tavorin::PosixJournalStorage journal(tavorin::DefaultStateHome());
+  tavorin::QtMainWindow mainForm(workspace, fileSystem, hive);
   mainForm.Form().SetDiskReader(&diskReader);
   mainForm.Form().SetFileDateReader(&dateReader);
   mainForm.Form().SetUndoJournal(&journal);

@@ -95,6 +95,8 @@ struct ShownWindow {
       QApplication::sendEvent(&window, &enter);
       QDropEvent drop(QPointF(50, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(&window, &drop);
+      // A big selection is sorted on the window's worker.
+      while (window.Form().Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     });
   }
 
@@ -161,8 +163,13 @@ Timing Windowed(const std::vector<std::string>& paths, const char* commonName,
     if (form.window.Form().fileList.Count() != paths.size()) std::_Exit(5);
     QApplication::processEvents();
     const long paintsBefore = form.window.fileList()->PaintCount();
-    const double seconds =
-        Seconds([&] { form.window.ToolButton(CommandId::RenameFiles)->click(); });
+    // The batch runs on the window's worker; it is done when the window
+    // has shown its end.
+    const double seconds = Seconds([&] {
+      form.window.ToolButton(CommandId::RenameFiles)->click();
+      while (form.window.Form().Busy())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    });
     return Timing{seconds, form.window.fileList()->PaintCount() - paintsBefore};
   });
 }

@@ -30,6 +30,7 @@ test_packages=(
   x11-xserver-utils
   at-spi2-core python3-pyatspi dbus-daemon
   clang libclang-rt-14-dev
+  libxcb1-dev
 )
 
 install_packages() {
@@ -209,6 +210,9 @@ case "${1:-}" in
     "${sudo[@]}" tests/install/package_test.sh build/linux
     build asan
     ctest --preset asan -j2
+    # The tests of the worker threads (label "threads") under ThreadSanitizer.
+    build tsan
+    ctest --preset tsan -j2
     build win64
     ctest --preset win64
     build win32

@@ -7,6 +7,7 @@
 #include "core/file_list.h"
 #include "core/preview.h"
 #include "core/prompter.h"
+#include "ui/work_runner.h"
 
 namespace tavorin {
 
@@ -53,6 +54,9 @@ class FormView : public Prompter {
   virtual void ShowPreview(const Preview& preview) { (void)preview; }
   // Ends the message loop once the current handler returns.
   virtual void Quit() = 0;
+  // Where long work runs off the window's thread; nullptr runs it inside
+  // the handler that asks for it.
+  virtual WorkRunner* Runner() { return nullptr; }
 };
 
 // The process state MainForm reads and changes besides its widgets.

@@ -1,7 +1,10 @@
 #include "ui/main_form.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -10,6 +13,7 @@
 #include "core/preview_dates.h"
 #include "core/sequence_numbers.h"
 #include "settings/settings_store.h"
+#include "ui/rename_job.h"
 
 namespace tavorin {
 
@@ -121,6 +125,27 @@ MainForm::MainForm(FormView& view, Workspace& workspace, FileSystem& fileSystem,
   fileList.SetObserver([this](const FileListChange& change) { view_.FileListChanged(change); });
 }
 
+// Long work in hand. A batch streams its events; other work hands over one
+// result once it has returned.
+struct MainForm::Work {
+  enum class Kind { Rename, Undo, Preview, Selection };
+  Kind kind = Kind::Rename;
+  Clock::time_point started;
+
+  std::shared_ptr<RenameJob> batch;
+  std::deque<QueuedBatchEvent> pending;  // taken from the batch, not yet applied
+  BatchTally tally;
+  // Set on the worker when the batch failed with an error nobody caught.
+  std::shared_ptr<std::string> batchError;
+
+  // Other work: true once it has returned; then `finish` runs on the
+  // window's thread.
+  std::shared_ptr<std::atomic<bool>> done;
+  std::function<void()> finish;
+};
+
+MainForm::~MainForm() = default;
+
 void MainForm::FormCreate() {
   startDirectory = StartDirectoryFrom(workspace_.CurrentDirectory(), separator_);
   helpFile = startDirectory + kHelpFileName;
@@ -133,6 +158,10 @@ void MainForm::FormCreate() {
 }
 
 bool MainForm::FormCloseQuery() {
+  if (Busy()) {
+    CloseAfterWork();
+    return false;
+  }
   SaveSettings();
   // Even when saving failed: the error has been shown, and a window that
   // refuses to close traps the user.
@@ -145,15 +174,22 @@ void MainForm::NameBoxChange(const std::string& text) {
 }
 
 void MainForm::NameBoxKeyPress(char key) {
-  if (key == '\r') RenameFilesClick();
+  if (key != '\r') return;
+  summary_.clear();
+  RenameFilesClick();
 }
 
 void MainForm::ExitClick() {
+  if (Busy()) {
+    CloseAfterWork();
+    return;
+  }
   view_.Quit();
   SaveSettings();
 }
 
 void MainForm::SelectFilesClick() {
+  if (Busy()) return;
   OpenArgs args;
   args.filter = "*.*";
   args.defaultExt = "*.*";
@@ -165,14 +201,46 @@ void MainForm::SelectFilesClick() {
     return;
   }
   if (result.status != OpenResult::Status::Chosen) return;
-  stagingList.Clear();
-  stagingList.AddAll(result.paths);
-  FillFromStaging();
+  TakeSelection(result.paths);
 }
 
 void MainForm::WMDropFiles(const std::vector<std::string>& paths) {
-  if (paths.empty()) return;
+  // No new selection under work that reads the list.
+  if (paths.empty() || Busy()) return;
+  summary_.clear();
+  TakeSelection(paths);
+}
+
+void MainForm::TakeSelection(const std::vector<std::string>& paths) {
   stagingList.Clear();
+  // Sorting a big selection takes a moment the window need not wait for.
+  // The list box's own order stays on the window's thread, which owns it.
+  if (view_.Runner() != nullptr && stagingList.Sorted() && !stagingList.HasOrder() &&
+      paths.size() >= kBigSelection) {
+    auto work = std::make_unique<Work>();
+    work->kind = Work::Kind::Selection;
+    auto sorted = std::make_shared<std::vector<std::string>>();
+    auto error = std::make_shared<std::string>();
+    work->finish = [this, sorted, error] {
+      if (!error->empty()) {
+        view_.ShowError(*error);
+        return;
+      }
+      stagingList.TakeSorted(std::move(*sorted));
+      FillFromStaging();
+    };
+    StartWork(std::move(work), [sorted, error, paths] {
+      try {
+        StagingList sorting;
+        sorting.SetSorted(true);
+        sorting.AddAll(paths);
+        *sorted = sorting.Items();
+      } catch (const std::exception& e) {
+        *error = e.what();
+      }
+    });
+    return;
+  }
   stagingList.AddAll(paths);
   FillFromStaging();
 }
@@ -193,32 +261,99 @@ void MainForm::FillFromStaging() {
   } else {
     // The staging list holds the selection in the list box's order; the
     // sort is stable, so files the key cannot tell apart keep that order.
-    const NameLess keepOrder = [](const std::string&, const std::string&) { return false; };
-    std::vector<DatedFile> files;
-    files.reserve(stagingList.Items().size());
-    for (const std::string& path : stagingList.Items()) {
-      if (IsDateKey(listOrder_)) {
-        files.push_back(DateFile(path, listOrder_, *dateReader_));
-      } else {
-        files.emplace_back().path = path;
+    auto order = [key = listOrder_, reader = dateReader_](const std::vector<std::string>& paths) {
+      const NameLess keepOrder = [](const std::string&, const std::string&) { return false; };
+      std::vector<DatedFile> files;
+      files.reserve(paths.size());
+      for (const std::string& path : paths) {
+        if (IsDateKey(key)) {
+          files.push_back(DateFile(path, key, *reader));
+        } else {
+          files.emplace_back().path = path;
+        }
       }
+      SortDatedFiles(files, key, keepOrder);
+      std::vector<std::string> ordered;
+      ordered.reserve(files.size());
+      for (DatedFile& file : files) ordered.push_back(std::move(file.path));
+      return ordered;
+    };
+    // Reading a date opens the file: on a slow card that is work for a
+    // worker thread.
+    if (IsDateKey(listOrder_) && view_.Runner() != nullptr) {
+      auto work = std::make_unique<Work>();
+      work->kind = Work::Kind::Selection;
+      auto ordered = std::make_shared<std::vector<std::string>>();
+      auto error = std::make_shared<std::string>();
+      work->finish = [this, ordered, error] {
+        if (!error->empty()) {
+          view_.ShowError(*error);
+          return;
+        }
+        fileList.Assign(std::move(*ordered));
+        renameFilesEnabled = !fileList.Empty();
+        Changed();
+      };
+      StartWork(std::move(work), [ordered, error, order, paths = stagingList.Items()] {
+        try {
+          *ordered = order(paths);
+        } catch (const std::exception& e) {
+          *error = e.what();
+        }
+      });
+      return;
     }
-    SortDatedFiles(files, listOrder_, keepOrder);
-    std::vector<std::string> ordered;
-    ordered.reserve(files.size());
-    for (DatedFile& file : files) ordered.push_back(std::move(file.path));
-    fileList.Assign(std::move(ordered));
+    fileList.Assign(order(stagingList.Items()));
   }
   renameFilesEnabled = !fileList.Empty();
   Changed();
 }
 
 void MainForm::RenameFilesClick() {
+  if (Busy()) return;
   if (options.confirmBeforeRename && !ConfirmRename(view_)) return;
   RenameAll();
 }
 
 void MainForm::RenameAll() {
+  if (Busy()) return;
+  if (WorkRunner* runner = view_.Runner()) {
+    auto work = std::make_unique<Work>();
+    work->kind = Work::Kind::Rename;
+    work->batch = std::make_shared<RenameJob>(fileList.Entries(), fileSystem_, journal_, commonName,
+                                              startNumber, BatchOptions());
+    work->batchError = std::make_shared<std::string>();
+    // Known now; the progress need not wait for the batch to say so.
+    work->tally.total = fileList.Count();
+    // The batch's questions go to the window's thread, where the list is
+    // brought up to where the batch stands before the box opens.
+    class WindowPrompter : public Prompter {
+     public:
+      WindowPrompter(MainForm& form, WorkRunner& runner) : form_(form), runner_(runner) {}
+      Button Ask(const MessageArgs& args) override {
+        Button answer = args.escapeButton;
+        runner_.CallOnWindowThread([&] { answer = form_.AskDuringWork(args); });
+        return answer;
+      }
+
+     private:
+      MainForm& form_;
+      WorkRunner& runner_;
+    };
+    auto prompter = std::make_shared<WindowPrompter>(*this, *runner);
+    std::shared_ptr<RenameJob> job = work->batch;
+    std::shared_ptr<std::string> error = work->batchError;
+    StartWork(std::move(work), [job, error, prompter] {
+      try {
+        job->Run(*prompter);
+      } catch (const std::exception& e) {
+        // The window's thread shows it once the batch is wound up.
+        *error = e.what();
+        job->EndAfterError();
+      }
+    });
+    return;
+  }
   if (journal_ == nullptr) {
     tavorin::RenameAll(fileList, fileSystem_, view_, commonName, startNumber, BatchOptions());
     return;
@@ -273,19 +408,44 @@ void MainForm::SetUndoJournal(JournalStorage* journal) {
 }
 
 void MainForm::PreviewClick() {
-  if (diskReader_ == nullptr || fileList.Empty()) return;
-  Preview preview = PreviewRename(fileList.Entries(), fileSystem_, *diskReader_, commonName,
-                                  startNumber, BatchOptions());
-  if (IsDateKey(listOrder_) && dateReader_ != nullptr) {
-    // Read again rather than remembered: the files may have been renamed
-    // since, and the dates shown are those of the files as they are now.
-    std::vector<DatedFile> files;
-    files.reserve(fileList.Count());
-    for (const std::string& entry : fileList.Entries())
-      files.push_back(DateFile(entry, listOrder_, *dateReader_));
-    AddOrderDates(preview, listOrder_, files);
+  if (diskReader_ == nullptr || fileList.Empty() || Busy()) return;
+  // Read again rather than remembered: the files may have been renamed
+  // since, and the dates shown are those of the files as they are now.
+  FileDateReader* dates = IsDateKey(listOrder_) ? dateReader_ : nullptr;
+  auto make = [disk = &fileSystem_, reader = diskReader_, dates, key = listOrder_,
+               name = commonName, start = startNumber,
+               batch = BatchOptions()](const std::vector<std::string>& entries) {
+    Preview preview = PreviewRename(entries, *disk, *reader, name, start, batch);
+    if (dates != nullptr) {
+      std::vector<DatedFile> files;
+      files.reserve(entries.size());
+      for (const std::string& entry : entries) files.push_back(DateFile(entry, key, *dates));
+      AddOrderDates(preview, key, files);
+    }
+    return preview;
+  };
+  if (view_.Runner() == nullptr) {
+    view_.ShowPreview(make(fileList.Entries()));
+    return;
   }
-  view_.ShowPreview(preview);
+  auto work = std::make_unique<Work>();
+  work->kind = Work::Kind::Preview;
+  auto preview = std::make_shared<Preview>();
+  auto error = std::make_shared<std::string>();
+  work->finish = [this, preview, error] {
+    if (!error->empty()) {
+      view_.ShowError(*error);
+      return;
+    }
+    view_.ShowPreview(*preview);
+  };
+  StartWork(std::move(work), [preview, error, make, entries = fileList.Entries()] {
+    try {
+      *preview = make(entries);
+    } catch (const std::exception& e) {
+      *error = e.what();
+    }
+  });
 }
 
 namespace {
@@ -305,13 +465,38 @@ MessageArgs ConfirmUndoArgs(std::size_t files) {
 }  // namespace
 
 void MainForm::UndoLastRenameClick() {
-  if (journal_ == nullptr || !undoEnabled) return;
+  if (journal_ == nullptr || !undoEnabled || Busy()) return;
   // A whole batch comes back from one key, Ctrl+Z, which is also the key
   // that undoes typing: the same option that guards a rename guards this.
   if (options.confirmBeforeRename && undoFiles_ > 0 &&
       view_.Ask(ConfirmUndoArgs(undoFiles_)) != Button::Yes)
     return;
-  const UndoReport report = UndoLastBatch(fileSystem_, *journal_);
+  if (view_.Runner() == nullptr) {
+    ApplyUndoReport(UndoLastBatch(fileSystem_, *journal_));
+    return;
+  }
+  auto work = std::make_unique<Work>();
+  work->kind = Work::Kind::Undo;
+  auto report = std::make_shared<UndoReport>();
+  auto error = std::make_shared<std::string>();
+  work->finish = [this, report, error] {
+    // As an error inside the handler would: shown, and the journal kept.
+    if (!error->empty()) {
+      view_.ShowError(*error);
+      return;
+    }
+    ApplyUndoReport(*report);
+  };
+  StartWork(std::move(work), [report, error, disk = &fileSystem_, journal = journal_] {
+    try {
+      *report = UndoLastBatch(*disk, *journal);
+    } catch (const std::exception& e) {
+      *error = e.what();
+    }
+  });
+}
+
+void MainForm::ApplyUndoReport(const UndoReport& report) {
   SetUndoable(0);
   // The list shows the files where they are now.
   for (std::size_t i = 0; i < fileList.Count(); ++i) {
@@ -327,6 +512,156 @@ void MainForm::UndoLastRenameClick() {
   if (report.problems.size() > kUndoProblemsShown) box.details = UndoProblemsList(report.problems);
   box.buttons = {Button::OK};
   view_.Ask(box);
+}
+
+// --- Long work ------------------------------------------------------------------
+
+void MainForm::StartWork(std::unique_ptr<Work> work, std::function<void()> onWorker) {
+  work->started = clock_();
+  if (!work->batch) {
+    work->done = std::make_shared<std::atomic<bool>>(false);
+    onWorker = [done = work->done, run = std::move(onWorker)] {
+      run();
+      // Publishes what `run` made to the window's thread.
+      done->store(true, std::memory_order_release);
+    };
+  }
+  work_ = std::move(work);
+  summary_.clear();
+  // Commands that change the list or the files go grey now.
+  Changed();
+  view_.Runner()->Start(std::move(onWorker));
+}
+
+void MainForm::DrainWork(Clock::duration budget) {
+  Work& work = *work_;
+  if (!work.batch) return;
+  // Clock::duration::max() drains all: added to now it would overflow.
+  const Clock::time_point deadline =
+      budget == Clock::duration::max() ? Clock::time_point::max() : clock_() + budget;
+  std::size_t applied = 0;
+  while (!work.tally.ended) {
+    if (work.pending.empty()) {
+      work.batch->TakeEvents(work.pending, 4096);
+      if (work.pending.empty()) return;
+    }
+    const BatchEvent event = work.pending.front().Event();
+    work.tally.Count(event);
+    ApplyToList(fileList, event);
+    work.pending.pop_front();
+    // A slice ends in time for the window to answer within a frame or two.
+    if (++applied % 512 == 0 && clock_() >= deadline) return;
+  }
+}
+
+void MainForm::PumpWork() {
+  // A box opened while the work is wound up runs its own loop, which pumps.
+  if (!work_ || pumping_) return;
+  pumping_ = true;
+  constexpr std::chrono::milliseconds kSlice{15};
+  DrainWork(kSlice);
+  pumping_ = false;
+  const bool ended =
+      work_->batch ? work_->tally.ended : work_->done->load(std::memory_order_acquire);
+  if (ended) {
+    FinishWork();
+  } else {
+    Changed();
+  }
+}
+
+void MainForm::FinishWork() {
+  std::unique_ptr<Work> work = std::move(work_);
+  if (work->batch) {
+    const RenameJob& batch = *work->batch;
+    if (journal_ != nullptr) SetUndoable(batch.Undoable() ? batch.MovedFiles() : 0);
+    summary_ = BatchSummaryText(work->tally);
+    Changed();
+    if (!work->batchError->empty()) view_.ShowError(*work->batchError);
+    // After the batch, so that its boxes come as they always have.
+    if (batch.JournalFailed())
+      TellJournalProblem(
+          "The files were renamed, but Undo Last Rename is not available: the undo "
+          "journal could not be written (" +
+          journal_->Problem() + ").");
+  } else {
+    Changed();
+    work->finish();
+    // A selection goes on to the reading of its dates.
+    if (Busy()) return;
+  }
+  if (closeWhenDone_) {
+    closeWhenDone_ = false;
+    view_.Quit();
+    SaveSettings();
+  }
+}
+
+Button MainForm::AskDuringWork(const MessageArgs& args) {
+  // The batch waits for the answer: the list shows where it stands.
+  if (work_) DrainWork(Clock::duration::max());
+  Changed();
+  return view_.Ask(args);
+}
+
+void MainForm::StopClick() {
+  if (work_ && work_->batch) work_->batch->RequestStop();
+}
+
+namespace {
+
+MessageArgs StopAndCloseArgs() {
+  MessageArgs args;
+  args.type = MessageType::Confirmation;
+  args.title = "Confirm";
+  args.text =
+      "Files are still being renamed. Stop after the file in hand and close the window? What "
+      "was renamed stays renamed and can be undone.";
+  args.buttons = {Button::Yes, Button::Cancel};
+  args.defaultButton = Button::Yes;
+  args.escapeButton = Button::Cancel;
+  return args;
+}
+
+}  // namespace
+
+void MainForm::CloseAfterWork() {
+  if (closeWhenDone_) return;
+  if (work_->batch) {
+    if (view_.Ask(StopAndCloseArgs()) != Button::Yes) return;
+    // The batch may have ended while the question was up.
+    if (!work_) {
+      view_.Quit();
+      SaveSettings();
+      return;
+    }
+    work_->batch->RequestStop();
+  }
+  // Undo, Preview and reading dates are not cut short: the window closes
+  // once they have returned, never in the middle of a move.
+  closeWhenDone_ = true;
+}
+
+StatusLine MainForm::Status() const {
+  StatusLine line;
+  if (!work_) {
+    line.text = summary_;
+    return line;
+  }
+  if (clock_() - work_->started < kProgressDelay) return line;
+  line.progress = true;
+  switch (work_->kind) {
+    case Work::Kind::Rename:
+      line.text = RenameProgressText(work_->tally.done, work_->tally.total);
+      line.done = work_->tally.done;
+      line.total = work_->tally.total;
+      line.stoppable = true;
+      break;
+    case Work::Kind::Undo: line.text = "Undoing the last rename ..."; break;
+    case Work::Kind::Preview: line.text = "Preparing the preview ..."; break;
+    case Work::Kind::Selection: line.text = "Reading the selection ..."; break;
+  }
+  return line;
 }
 
 void MainForm::HelpContentsClick() {
@@ -447,6 +782,11 @@ std::optional<MenuItemState> MainForm::Item(CommandId command) const {
 }
 
 bool MainForm::Enabled(CommandId command) const {
+  // One piece of work at a time: nothing may change the list or the files
+  // under it.
+  if (Busy() && (command == CommandId::SelectFiles || command == CommandId::RenameFiles ||
+                 command == CommandId::Preview || command == CommandId::Undo))
+    return false;
   if (command == CommandId::RenameFiles) return renameFilesEnabled;
   if (command == CommandId::Preview) return renameFilesEnabled && diskReader_ != nullptr;
   if (command == CommandId::Undo) return undoEnabled;
@@ -456,6 +796,8 @@ bool MainForm::Enabled(CommandId command) const {
 void MainForm::Execute(CommandId command) {
   const MenuItemRow* entry = FindCommand(command);
   if (entry == nullptr || entry->click == nullptr || !Enabled(command)) return;
+  // The last batch's summary stays until the next command.
+  if (command != CommandId::Help && command != CommandId::About) summary_.clear();
   (this->*entry->click)();
 }
 

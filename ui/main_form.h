@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "core/undo_journal.h"
 #include "settings/options.h"
 #include "settings/settings_hive.h"
+#include "ui/batch_summary.h"
 #include "ui/commands.h"
 #include "ui/form_view.h"
 
@@ -50,11 +53,23 @@ class StagingList {
   // Adding one by one keeps a sorted list sorted; a whole selection is
   // sorted in one go instead, which gives the same order.
   void AddAll(std::vector<std::string> items);
+  bool HasOrder() const { return order_ != nullptr; }
+  // Replaces the items with `items`, which are already in this list's order.
+  void TakeSorted(std::vector<std::string> items) { items_ = std::move(items); }
 
  private:
   bool sorted_ = false;
   const StagingOrder* order_ = nullptr;
   std::vector<std::string> items_;
+};
+
+// What the status line at the foot of the window shows.
+struct StatusLine {
+  std::string text;       // empty: the line is blank
+  bool progress = false;  // a bar beside the text
+  std::size_t done = 0;
+  std::size_t total = 0;   // 0: the bar only says that work goes on
+  bool stoppable = false;  // the Stop button shows, and Escape stops
 };
 
 // The main window's logic, free of any toolkit: the state of its
@@ -64,6 +79,7 @@ class MainForm {
  public:
   MainForm(FormView& view, Workspace& workspace, FileSystem& fileSystem, SettingsHive& hive,
            char separator = kNativeSeparator);
+  ~MainForm();
   MainForm(const MainForm&) = delete;
   MainForm& operator=(const MainForm&) = delete;
 
@@ -85,7 +101,9 @@ class MainForm {
 
   // Window events.
   void FormCreate();
-  // Returns whether the window may close; it always may.
+  // Returns whether the window may close. It always may, except while long
+  // work runs: then the window closes itself once the work has ended (a
+  // batch is asked whether to stop first).
   bool FormCloseQuery();
   void NameBoxChange(const std::string& text);
   void NameBoxKeyPress(char key);
@@ -133,6 +151,26 @@ class MainForm {
   void LoadSettings();
   void SaveSettings();
 
+  // Long work: a batch, an Undo, a Preview, the dates of a selection. With
+  // a view that has a WorkRunner it runs on the runner's worker thread
+  // while the window's thread goes on answering; the view then calls
+  // PumpWork on the window's thread every few tens of milliseconds for as
+  // long as Busy() holds.
+  bool Busy() const { return work_ != nullptr; }
+  // Applies a slice of what the work has done so far to the list, and
+  // ends the work once it has returned.
+  void PumpWork();
+  // The Stop button and Escape: a batch ends after the file in hand.
+  void StopClick();
+  StatusLine Status() const;
+  // How long work runs before its progress shows: a short batch shows
+  // none, so nothing flickers.
+  static constexpr std::chrono::milliseconds kProgressDelay{500};
+  // A selection this big is sorted off the window's thread.
+  static constexpr std::size_t kBigSelection = 10000;
+  using Clock = std::chrono::steady_clock;
+  void SetClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
+
   // One entry for menus, toolbar and shortcuts alike.
   void Execute(CommandId command);
   // What the menu shows of a command's item: its caption, and its check
@@ -147,10 +185,21 @@ class MainForm {
  private:
   void CheckWidth(int width);
   void ChooseSortKey(SortKey key);
+  void TakeSelection(const std::vector<std::string>& paths);
   void FillFromStaging();
   void Changed() { view_.StateChanged(); }
   void SetUndoable(std::size_t files);
   void TellJournalProblem(const std::string& text);
+
+  struct Work;
+  void StartWork(std::unique_ptr<Work> work, std::function<void()> onWorker);
+  // Applies queued batch events until the queue is empty or `budget` has
+  // passed.
+  void DrainWork(Clock::duration budget);
+  void FinishWork();
+  Button AskDuringWork(const MessageArgs& args);
+  void CloseAfterWork();
+  void ApplyUndoReport(const UndoReport& report);
 
   FormView& view_;
   Workspace& workspace_;
@@ -167,6 +216,12 @@ class MainForm {
   std::string journalNotice_;  // found before the window was made; shown then
   bool created_ = false;
   std::size_t undoFiles_ = 0;  // in the batch Undo would take back
+
+  std::unique_ptr<Work> work_;
+  bool pumping_ = false;
+  bool closeWhenDone_ = false;
+  std::string summary_;  // what the last batch did, until the next command
+  std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
 };
 
 // The Undo item's caption for a batch of `files` files; 0: nothing to undo.

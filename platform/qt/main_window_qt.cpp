@@ -15,13 +15,24 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <string_view>
 
 #include "platform/qt/accessible_role_qt.h"
@@ -41,6 +52,10 @@ static void InitTavorinResources() { Q_INIT_RESOURCE(tavorin_qt); }
 namespace tavorin {
 
 namespace {
+
+// How much less CPU time the worker is given than the window's thread when
+// both want it (a nice value: 5 gives it about a third).
+constexpr int kWorkerNice = 5;
 
 // The toolbar strip's images by index: choose files, rename, exit, help.
 constexpr const char* kToolImages[] = {"select_files", "rename", "exit", "help"};
@@ -150,6 +165,7 @@ QtMainWindow::QtMainWindow(Workspace& workspace, FileSystem& fileSystem, Setting
   setCentralWidget(central);
 
   BuildMenus();
+  BuildStatusBar();
   // The tool bar's buttons come after the list, for whoever works without
   // a mouse; Space presses the one that has the focus.
   setTabOrder(nameBox_, fileList_);
@@ -185,6 +201,8 @@ void QtMainWindow::ApplyLayoutScale() {
     button->setFixedSize(Scaled(kToolButtonWidth), Scaled(kToolButtonHeight));
   }
   bevel_->setFixedHeight(Scaled(kBevelHeight));
+  progressBar_->setMinimumWidth(Scaled(30));
+  progressBar_->setMaximumWidth(Scaled(160));
 
   namePanel_->setFixedHeight(Scaled(kNamePanelHeight));
   nameLabel_->move(Scaled(kNameLabelLeft), Scaled(kNameLabelTop));
@@ -231,10 +249,113 @@ void QtMainWindow::FollowScreen(QScreen* screen) {
 }
 
 QtMainWindow::~QtMainWindow() {
+  // The worker may be waiting for an answer from this thread: the loop
+  // goes on until the batch has ended after its file in hand.
+  if (form_.Busy()) {
+    form_.StopClick();
+    while (form_.Busy()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      form_.PumpWork();
+    }
+  }
+  if (worker_.joinable()) worker_.join();
   // MainForm goes before the widgets do; the list view must not read its
   // list in between.
   form_.fileList.SetObserver(nullptr);
   fileList_->SetList(nullptr);
+}
+
+void QtMainWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("statusBar"));
+  bar->setSizeGripEnabled(false);
+  statusText_ = new QLabel(bar);
+  statusText_->setObjectName(QStringLiteral("statusText"));
+  bar->addWidget(statusText_);
+  // The bar takes what the text leaves, so the text is never cut short.
+  progressBar_ = new QProgressBar(bar);
+  progressBar_->setObjectName(QStringLiteral("progressBar"));
+  progressBar_->setAccessibleName(tr("Progress"));
+  progressBar_->setTextVisible(false);
+  bar->addPermanentWidget(progressBar_, 1);
+  stopButton_ = new QPushButton(tr("&Stop"), bar);
+  stopButton_->setObjectName(QStringLiteral("stopButton"));
+  stopButton_->setToolTip(tr("Stop after the file in hand (Esc)"));
+  // Pressing it must not take the focus from where the user was typing.
+  stopButton_->setFocusPolicy(Qt::TabFocus);
+  connect(stopButton_, &QPushButton::clicked, this, [this] { Run([this] { form_.StopClick(); }); });
+  bar->addPermanentWidget(stopButton_);
+  stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stopKey_->setEnabled(false);
+  connect(stopKey_, &QShortcut::activated, this, [this] { Run([this] { form_.StopClick(); }); });
+  // Hidden while it has nothing to say, so the window looks as designed.
+  bar->hide();
+  pumpTimer_.setInterval(20);
+  connect(&pumpTimer_, &QTimer::timeout, this, [this] { Run([this] { form_.PumpWork(); }); });
+}
+
+void QtMainWindow::ShowStatus() {
+  const StatusLine line = form_.Status();
+  statusText_->setText(qt::ToQString(line.text));
+  if (line.progress) {
+    const int total = static_cast<int>(std::min<std::size_t>(line.total, INT_MAX));
+    progressBar_->setRange(0, total);
+    if (total > 0)
+      progressBar_->setValue(static_cast<int>(std::min<std::size_t>(line.done, INT_MAX)));
+  }
+  progressBar_->setVisible(line.progress);
+  stopButton_->setVisible(line.stoppable);
+  stopKey_->setEnabled(form_.Busy());
+  statusBar()->setVisible(!line.text.empty() || line.progress);
+  if (form_.Busy() && !pumpTimer_.isActive()) pumpTimer_.start();
+  if (!form_.Busy()) pumpTimer_.stop();
+}
+
+void QtMainWindow::Start(std::function<void()> work) {
+  // The last work has ended; its thread may still be on its way out.
+  if (worker_.joinable()) worker_.join();
+  worker_ = std::thread([run = std::move(work)] {
+    // The window's thread comes first: on a busy machine the work waits a
+    // moment rather than the window. Best effort: a failure leaves the
+    // worker at the window's priority.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
+    run();
+  });
+}
+
+namespace {
+
+// Held by a worker while it posts a call to the window's thread, and taken
+// by that call before it reads what the worker handed over.
+std::mutex& HandOverLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+void QtMainWindow::CallOnWindowThread(const std::function<void()>& call) {
+  // Posted and waited for here, as a blocking queued call would, but
+  // through locks of our own: a ThreadSanitizer build cannot see into Qt's
+  // queue and semaphore, and would take the hand-over for a race.
+  std::mutex doneLock;
+  std::condition_variable doneSignal;
+  bool done = false;
+  {
+    const std::lock_guard posting(HandOverLock());
+    QMetaObject::invokeMethod(
+        this,
+        [this, &call, &doneLock, &doneSignal, &done] {
+          { const std::lock_guard posted(HandOverLock()); }
+          Run(call);
+          const std::lock_guard answered(doneLock);
+          done = true;
+          doneSignal.notify_all();
+        },
+        Qt::QueuedConnection);
+  }
+  std::unique_lock waiting(doneLock);
+  doneSignal.wait(waiting, [&] { return done; });
 }
 
 void QtMainWindow::Create() {
@@ -394,6 +515,7 @@ void QtMainWindow::StateChanged() {
     }
     action->setEnabled(form_.Enabled(command));
   }
+  if (statusText_) ShowStatus();
 }
 
 void QtMainWindow::FileListChanged(const FileListChange& change) {
@@ -460,7 +582,8 @@ void QtMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool QtMainWindow::AcceptsDrag(const QMimeData* mime) const {
-  return form_.acceptsDrops && mime && mime->hasFormat(QString::fromLatin1(kUriListType));
+  return form_.acceptsDrops && !form_.Busy() && mime &&
+         mime->hasFormat(QString::fromLatin1(kUriListType));
 }
 
 void QtMainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -2,11 +2,13 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/file_system.h"
@@ -20,6 +22,9 @@ class QKeyEvent;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QShortcut;
 class QMimeData;
 class QScreen;
 class QToolButton;
@@ -36,7 +41,7 @@ QFont MainFormFont(double scale = 1.0);
 // the MainForm handler of the same name and mirrors MainForm's state. It is
 // also MainForm's view, so message boxes, the input box and the Open dialog
 // open from here.
-class QtMainWindow : public QMainWindow, public FormView {
+class QtMainWindow : public QMainWindow, public FormView, private WorkRunner {
   Q_OBJECT
 
  public:
@@ -80,6 +85,9 @@ class QtMainWindow : public QMainWindow, public FormView {
   QLineEdit* nameBox() const { return nameBox_; }
   QtFileListView* fileList() const { return fileList_; }
   QWidget* namePanel() const { return namePanel_; }
+  QLabel* statusText() const { return statusText_; }
+  QProgressBar* progressBar() const { return progressBar_; }
+  QPushButton* stopButton() const { return stopButton_; }
   // NOLINTEND(readability-identifier-naming)
   QAction* MenuItem(CommandId command) const;
   QToolButton* ToolButton(CommandId command) const;
@@ -102,6 +110,10 @@ class QtMainWindow : public QMainWindow, public FormView {
   void ShowAbout() override;
   void ShowPreview(const Preview& preview) override;
   void Quit() override;
+  // Long work runs on a thread of the window's own unless a test asks
+  // for the old way, everything inside the handler.
+  WorkRunner* Runner() override { return inBackground_ ? this : nullptr; }
+  void SetWorkInBackground(bool inBackground) { inBackground_ = inBackground; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -129,6 +141,12 @@ class QtMainWindow : public QMainWindow, public FormView {
   void ApplyLayoutScale();
   void FollowScreen(QScreen* screen);
   bool AcceptsDrag(const QMimeData* mime) const;
+  void BuildStatusBar();
+  void ShowStatus();
+
+  // WorkRunner.
+  void Start(std::function<void()> work) override;
+  void CallOnWindowThread(const std::function<void()>& call) override;
 
   MainForm form_;
   Prompter* prompter_ = nullptr;
@@ -152,6 +170,15 @@ class QtMainWindow : public QMainWindow, public FormView {
   QtFileListView* fileList_ = nullptr;
   std::map<CommandId, QAction*> menuItems_;
   std::map<CommandId, QToolButton*> toolButtons_;
+  QLabel* statusText_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
+  QPushButton* stopButton_ = nullptr;
+  QShortcut* stopKey_ = nullptr;
+
+  bool inBackground_ = true;
+  std::thread worker_;
+  // While work runs: how often its results come over to the list.
+  QTimer pumpTimer_;
 
   int depth_ = 0;
   bool quitRequested_ = false;

@@ -29,12 +29,15 @@ class FakeView : public FormView {
   void ShowAbout() override { ++aboutShown; }
   void ShowPreview(const Preview& preview) override { previews.push_back(preview); }
   void Quit() override;
+  WorkRunner* Runner() override { return runner; }
 
   // Scripts. An empty input script cancels; an empty open script cancels.
   ScriptedPrompter prompter;
   std::deque<std::optional<std::string>> inputAnswers;
   std::deque<OpenResult> openResults;
   std::function<void()> onQuit;
+  // Where long work runs; none runs it inside the handler.
+  WorkRunner* runner = nullptr;
 
   // What happened.
   std::vector<InputArgs> inputs;

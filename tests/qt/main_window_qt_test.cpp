@@ -45,6 +45,7 @@
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/qt/foreign_drop_data.h"
 #include "tests/qt/qt_test_app.h"
+#include "tests/qt/work_wait.h"
 
 namespace tavorin::testing {
 namespace {
@@ -516,6 +517,7 @@ TEST_F(MainFormWindow, DropOfRealFilesReplacesTheListSorted) {
   prompter.Push(Button::Yes);
   QTest::keyClicks(window->nameBox(), "n");
   window->ToolButton(CommandId::RenameFiles)->click();
+  WaitForWork(*window);
   EXPECT_THAT(FilesOnDisk(), ElementsAre("n01.JPG", "n02.jpg", "n03.png", "sub"));
 }
 
@@ -547,6 +549,7 @@ TEST_F(MainFormWindow, CommandLineFilesAreListedAsADropAndRenamed) {
   prompter.Push(Button::Yes);
   QTest::keyClicks(window->nameBox(), "trip");
   QTest::keyClick(window->nameBox(), Qt::Key_Return);
+  WaitForWork(*window);
   ASSERT_EQ(prompter.Shown().size(), 1u);
   EXPECT_THAT(FilesOnDisk(), ElementsAre("trip01.JPG", "trip02.jpg"));
   EXPECT_EQ(Read(root + "/trip01.JPG"), "ay");
@@ -567,10 +570,12 @@ TEST_F(MainFormWindow, TheUndoItemNamesItsBatch) {
   window->MenuItem(CommandId::Confirm)->trigger();
   QTest::keyClicks(window->nameBox(), "trip");
   window->MenuItem(CommandId::RenameFiles)->trigger();
+  WaitForWork(*window);
   QAction* undo = window->MenuItem(CommandId::Undo);
   EXPECT_EQ(undo->text().toStdString(), "&Undo Rename of 2 Files");
   EXPECT_TRUE(undo->isEnabled());
   undo->trigger();
+  WaitForWork(*window);
   EXPECT_EQ(FilesOnDisk(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
   EXPECT_EQ(undo->text().toStdString(), "&Undo Last Rename");
   EXPECT_FALSE(undo->isEnabled());
@@ -695,6 +700,7 @@ TEST_F(MainFormWindow, TypicalRoadRenamesRealFiles) {
 
   prompter.Push(Button::Yes);
   QTest::mouseClick(window->ToolButton(CommandId::RenameFiles), Qt::LeftButton);
+  WaitForWork(*window);
 
   ASSERT_EQ(prompter.Shown().size(), 1u);
   EXPECT_EQ(prompter.Shown()[0].title, "Confirm");
@@ -712,6 +718,7 @@ TEST_F(MainFormWindow, VanishedFileBoxesComeThroughThePrompter) {
   Form().ConfirmBeforeRenameClick();
   prompter.Push(Button::OK);
   window->MenuItem(CommandId::RenameFiles)->trigger();
+  WaitForWork(*window);
   ASSERT_EQ(prompter.Shown().size(), 1u);
   EXPECT_EQ(prompter.Shown()[0].title, "Error");
   EXPECT_TRUE(Form().fileList.Empty());
@@ -756,6 +763,7 @@ TEST_F(MainFormWindow, ConfirmationBoxOnScreenAnsweredByAKey) {
       QTest::keyClick(box, row.key);
     });
     window->ToolButton(CommandId::RenameFiles)->click();
+    WaitForWork(*window);
 
     EXPECT_EQ(title, "Confirm");
     EXPECT_EQ(text, "Rename selected files ?");

@@ -35,6 +35,7 @@
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/qt/foreign_drop_data.h"
 #include "tests/qt/qt_test_app.h"
+#include "tests/qt/work_wait.h"
 
 namespace tavorin::testing {
 namespace {
@@ -94,8 +95,9 @@ TEST_F(PreviewAndUndoWindow, PreviewOpensItsWindowWithARowPerFileAndNumber) {
   ASSERT_TRUE(preview->isEnabled());
   std::vector<std::string> rows;
   std::string summary;
-  QTimer::singleShot(0, [&] {
-    auto* open = qobject_cast<QtPreviewWindow*>(QApplication::activeModalWidget());
+  // The preview is made on the worker and opens once it is ready.
+  WhenModalOpens([&](QWidget* modal) {
+    auto* open = qobject_cast<QtPreviewWindow*>(modal);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->windowTitle().toStdString(), "Preview");
     summary = open->Summary()->text().toStdString();
@@ -110,6 +112,7 @@ TEST_F(PreviewAndUndoWindow, PreviewOpensItsWindowWithARowPerFileAndNumber) {
     open->reject();
   });
   preview->trigger();
+  WaitForWork(*window);
   EXPECT_EQ(summary, "2 files: 2 renamed; 1 number skipped. Nothing has been changed yet.");
   EXPECT_THAT(rows, ElementsAre("01 | " + root +
                                     "/01.txt |  | number 01 skipped: 01.txt already carries it",
@@ -123,18 +126,21 @@ TEST_F(PreviewAndUndoWindow, CtrlZUndoesTheLastRename) {
   Drop({"a.jpg", "b.jpg"});
   window->Form().ConfirmBeforeRenameClick();
   window->MenuItem(CommandId::RenameFiles)->trigger();
+  WaitForWork(*window);
   ASSERT_THAT(Files(), ElementsAre("01.jpg", "02.jpg"));
   ASSERT_TRUE(window->MenuItem(CommandId::Undo)->isEnabled());
   // Even from the name box, where Ctrl+Z otherwise undoes typing.
   QTest::keyClicks(window->nameBox(), "x");
   window->nameBox()->setFocus();
   QTest::keyClick(window->nameBox(), Qt::Key_Z, Qt::ControlModifier);
+  WaitForWork(*window);
   EXPECT_THAT(Files(), ElementsAre("a.jpg", "b.jpg"));
   EXPECT_THAT(window->Form().fileList.Entries(), ElementsAre(root + "/a.jpg", root + "/b.jpg"));
   EXPECT_FALSE(window->MenuItem(CommandId::Undo)->isEnabled());
   EXPECT_TRUE(prompter.Shown().empty());
   EXPECT_EQ(window->nameBox()->text().toStdString(), "x");
   QTest::keyClick(window->nameBox(), Qt::Key_Z, Qt::ControlModifier);
+  WaitForWork(*window);
   EXPECT_EQ(window->nameBox()->text().toStdString(), "");  // nothing left to undo but typing
 }
 
@@ -143,15 +149,18 @@ TEST_F(PreviewAndUndoWindow, CtrlZInTheNameBoxAsksFirstWhileConfirmationIsOn) {
   Drop({"a.jpg", "b.jpg", "c.jpg"});
   prompter.Push(Button::Yes);
   window->MenuItem(CommandId::RenameFiles)->trigger();
+  WaitForWork(*window);
   ASSERT_THAT(Files(), ElementsAre("01.jpg", "02.jpg", "03.jpg"));
   window->nameBox()->setFocus();
   prompter.Push(Button::Cancel);
   QTest::keyClick(window->nameBox(), Qt::Key_Z, Qt::ControlModifier);
+  WaitForWork(*window);
   ASSERT_EQ(prompter.Shown().size(), 2u);
   EXPECT_EQ(prompter.Shown()[1].text, "Undo the rename of 3 files?");
   EXPECT_THAT(Files(), ElementsAre("01.jpg", "02.jpg", "03.jpg"));
   prompter.Push(Button::Yes);
   QTest::keyClick(window->nameBox(), Qt::Key_Z, Qt::ControlModifier);
+  WaitForWork(*window);
   EXPECT_THAT(Files(), ElementsAre("a.jpg", "b.jpg", "c.jpg"));
 }
 
@@ -160,8 +169,10 @@ TEST_F(PreviewAndUndoWindow, WhatCannotBeUndoneShowsInOneBox) {
   Drop({"a.jpg", "b.jpg"});
   window->Form().ConfirmBeforeRenameClick();
   window->MenuItem(CommandId::RenameFiles)->trigger();
+  WaitForWork(*window);
   Make({"a.jpg"});
   window->MenuItem(CommandId::Undo)->trigger();
+  WaitForWork(*window);
   ASSERT_EQ(prompter.Shown().size(), 1u);
   EXPECT_EQ(prompter.Shown()[0].text, "One file was left as it is:\n\n\"" + root +
                                           "/01.jpg\": its old name \"" + root +
@@ -225,6 +236,8 @@ TEST_F(PreviewAndUndoWindow, MixedCameraFolderDroppedWithDateTakenComesOutInShoo
   ASSERT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(50, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window.get(), &drop);
+  // The dates are read on the worker.
+  WaitForWork(*window);
 
   std::string shown;
   for (const std::string& name : samples::ShootingOrder())
@@ -236,8 +249,9 @@ TEST_F(PreviewAndUndoWindow, MixedCameraFolderDroppedWithDateTakenComesOutInShoo
   window->MenuItem(CommandId::Width1)->trigger();
   std::vector<std::string> rows;
   std::string dateTitle;
-  QTimer::singleShot(0, [&] {
-    auto* open = qobject_cast<QtPreviewWindow*>(QApplication::activeModalWidget());
+  // The preview is made on the worker and opens once it is ready.
+  WhenModalOpens([&](QWidget* modal) {
+    auto* open = qobject_cast<QtPreviewWindow*>(modal);
     ASSERT_NE(open, nullptr);
     QAbstractItemModel* model = open->Table()->model();
     dateTitle = model->headerData(2, Qt::Horizontal).toString().toStdString();
@@ -248,6 +262,7 @@ TEST_F(PreviewAndUndoWindow, MixedCameraFolderDroppedWithDateTakenComesOutInShoo
     open->reject();
   });
   window->MenuItem(CommandId::Preview)->trigger();
+  WaitForWork(*window);
   EXPECT_EQ(dateTitle, "Date taken");
   EXPECT_THAT(
       rows,
@@ -260,6 +275,7 @@ TEST_F(PreviewAndUndoWindow, MixedCameraFolderDroppedWithDateTakenComesOutInShoo
   // The rename numbers them in that order.
   prompter.Push(Button::Yes);
   window->MenuItem(CommandId::RenameFiles)->trigger();
+  WaitForWork(*window);
   const std::vector<samples::SampleFile> samplesFolder = samples::MixedCameraFolder();
   const auto content = [&](const std::string& name) {
     for (const samples::SampleFile& file : samplesFolder)

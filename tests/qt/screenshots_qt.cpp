@@ -1,7 +1,8 @@
 // Renders the main window, its Options menu in both numbering modes, every
 // message box a batch can raise, the input box, the About box and the help
 // window, each to a PNG file, so a person can look at them. Drives the real
-// window over real files in a scratch folder. Run under a virtual X server
+// window over real files in a scratch folder, and the status line through
+// a batch on a slowed disk. Run under a virtual X server
 // with a window manager, so the pictures have title bars (Debian package
 // openbox); tests/qt/take_screenshots.sh does, for every theme and text
 // size:
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -28,6 +30,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <fstream>
@@ -44,6 +49,7 @@
 #include "tests/core/photo_samples.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
+#include "tests/fakes/slowed_file_system.h"
 #include "tests/qt/dark_palette.h"
 
 namespace {
@@ -136,6 +142,62 @@ void ShotsOfHelp(const std::string& start, const char* top, const char* table) {
 
 void Touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; }
 
+// Lets the window's long work (a batch, a preview, reading dates) end, as
+// a user waits for it; its boxes are answered meanwhile as scheduled.
+void Finish(QtMainWindow& window) {
+  while (window.Form().Busy()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  Settle();
+}
+
+// The status line through a batch on a disk as slow as a camera card: its
+// progress with the bar and Stop once the batch has run a while, what the
+// batch did once it has ended, and where a stopped batch stopped.
+void ShotsOfLongWork(const std::string& scratch, const QPoint& at) {
+  const std::string card = scratch + "/DCIM/100CANON";
+  QDir().mkpath(QString::fromStdString(card));
+  std::vector<std::string> photos;
+  for (int i = 1; i <= 400; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.JPG", 5000 + i);
+    photos.push_back(card + "/" + name);
+    Touch(photos.back());
+  }
+  testing::FakeWorkspace workspace(scratch);
+  PosixFileSystem disk;
+  testing::SlowedFileSystem slowed(disk, std::chrono::milliseconds(8));
+  testing::MemoryHive hive;
+  QtMainWindow window(workspace, slowed, hive);
+  window.SetQuitHandler([] {});
+  window.Create();
+  window.move(at);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return;
+  window.MenuItem(CommandId::Confirm)->trigger();
+  QTest::keyClicks(window.nameBox(), "Card ");
+  window.DropFiles(photos);
+  window.ToolButton(CommandId::RenameFiles)->click();
+  Settle(1500);
+  Save(Around({&window}), "qt_status_progress.png");
+  window.stopButton()->click();
+  Finish(window);
+  Save(Around({&window}), "qt_status_stopped.png");
+
+  // A batch that meets a number taken outside the list and a file that
+  // already has its name.
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < photos.size(); ++i)
+    if (::access(photos[i].c_str(), F_OK) == 0 && rest.size() < 14) rest.push_back(photos[i]);
+  const std::string named = card + "/Trip 01.JPG";
+  std::rename(rest.front().c_str(), named.c_str());
+  rest.front() = named;
+  Touch(card + "/Trip 03.txt");
+  window.nameBox()->setText("Trip ");
+  window.DropFiles(rest);
+  window.ToolButton(CommandId::RenameFiles)->click();
+  Finish(window);
+  Save(Around({&window}), "qt_status_summary.png");
+}
+
 void ShotOfAboutBox(const char* name) {
   AboutBox logic;
   QtAboutBox box(logic);
@@ -214,7 +276,7 @@ int main(int argc, char** argv) {
   window.Form().WMDropFiles(chosen);
   ShotOfNextDialog("qt_preview.png", Qt::Key_Escape);
   window.MenuItem(CommandId::Preview)->trigger();
-  Settle();
+  Finish(window);
 
   // Photos from two cameras and a phone, in the order they were taken.
   const std::string summer = scratch.path().toStdString() + "/Pictures/Summer 2026";
@@ -235,9 +297,10 @@ int main(int argc, char** argv) {
   window.MenuItem(CommandId::SortKeyDateTaken)->trigger();
   ShotOfOptionsMenu(window, "qt_menu_sort_key.png", "sortNewFilesByMenu");
   window.DropFiles(holiday);
+  Finish(window);
   ShotOfNextDialog("qt_preview_dates.png", Qt::Key_Escape);
   window.MenuItem(CommandId::Preview)->trigger();
-  Settle();
+  Finish(window);
   window.MenuItem(CommandId::SortKeyName)->trigger();
   window.MenuItem(CommandId::SortByName)->trigger();
   window.Form().WMDropFiles(chosen);
@@ -271,7 +334,7 @@ int main(int argc, char** argv) {
   QTimer::singleShot(900, [] { ShotOfNextDialog("qt_box_vanished.png", Qt::Key_Return); });
   QTimer::singleShot(1800, [] { ShotOfNextDialog("qt_box_rename_failed.png", Qt::Key_Return); });
   window.ToolButton(CommandId::RenameFiles)->click();
-  Settle();
+  Finish(window);
   Save(Around({&window}), "qt_main_after_batch.png");
 
   // The undo, with the old name of one file taken meanwhile.
@@ -280,10 +343,13 @@ int main(int argc, char** argv) {
   ShotOfNextDialog("qt_box_confirm_undo.png", Qt::Key_Return);
   QTimer::singleShot(900, [] { ShotOfNextDialog("qt_box_undo.png", Qt::Key_Return); });
   window.MenuItem(CommandId::Undo)->trigger();
-  Settle();
+  Finish(window);
 
   ShotOfNextDialog("qt_box_error.png", Qt::Key_Return);
   window.ShowError("Failed to set data for 'LastDir'");
+
+  window.hide();
+  ShotsOfLongWork(scratch.path().toStdString(), window.pos());
 
   // The same page in a light and in a dark theme; the window follows a
   // change of theme while it is open.
