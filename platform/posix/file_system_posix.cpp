@@ -146,6 +146,7 @@ void PosixFileSystem::EndBatch() {
   bySpelling_.clear();
   byWatch_.clear();
   byId_.clear();
+  refusedByVolume_.clear();
   expected_.clear();
   if (inotify_ >= 0) ::close(inotify_);
   inotify_ = -1;
@@ -331,30 +332,43 @@ bool PosixFileSystem::StemExists(const std::string& stem) {
 
 PosixFileSystem::MoveOutcome PosixFileSystem::MoveBetween(int fromDir, const char* fromName,
                                                           int toDir, const char* toName,
-                                                          const std::string& to) {
+                                                          const std::string& to,
+                                                          Refusals* refused) {
   MoveOutcome outcome;
-  if (calls_.renameNoReplace(fromDir, fromName, toDir, toName) == 0) {
-    outcome.result = MoveResult::Moved;
-    outcome.renamedAtOnce = true;
-    return outcome;
-  }
-  outcome.targetTaken = errno == EEXIST;
-  if (!Unsupported(errno)) return outcome;
-
-  // A hard link refuses an existing target just as RENAME_NOREPLACE does.
-  if (calls_.link(fromDir, fromName, toDir, toName) == 0) {
-    if (calls_.unlink(fromDir, fromName) == 0) {
+  if (refused == nullptr || !refused->noReplace) {
+    if (calls_.renameNoReplace(fromDir, fromName, toDir, toName) == 0) {
       outcome.result = MoveResult::Moved;
+      outcome.renamedAtOnce = true;
       return outcome;
     }
-    // Back to the old name only; if even that fails, the user must know
-    // that one file now has two names.
-    if (calls_.unlink(toDir, toName) != 0) outcome.result = MoveResult::LeftUnderBothNames;
-    return outcome;
+    outcome.targetTaken = errno == EEXIST;
+    if (!Unsupported(errno)) return outcome;
+    if (refused != nullptr) refused->noReplace = true;
   }
-  const int linkError = errno;
-  outcome.targetTaken = linkError == EEXIST;
-  if (linkError != EPERM && !Unsupported(linkError)) return outcome;
+
+  if (refused == nullptr || !refused->links) {
+    // A hard link refuses an existing target just as RENAME_NOREPLACE does.
+    if (calls_.link(fromDir, fromName, toDir, toName) == 0) {
+      if (calls_.unlink(fromDir, fromName) == 0) {
+        outcome.result = MoveResult::Moved;
+        return outcome;
+      }
+      // Back to the old name only; if even that fails, the user must know
+      // that one file now has two names.
+      if (calls_.unlink(toDir, toName) != 0) outcome.result = MoveResult::LeftUnderBothNames;
+      return outcome;
+    }
+    const int linkError = errno;
+    outcome.targetTaken = linkError == EEXIST;
+    if (linkError != EPERM && !Unsupported(linkError)) return outcome;
+    // EPERM also protects another user's file from links to it
+    // (fs.protected_hardlinks): that says nothing of the volume.
+    struct stat source {};
+    if (refused != nullptr &&
+        (linkError != EPERM || (::fstatat(fromDir, fromName, &source, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                source.st_uid == ::geteuid())))
+      refused->links = true;
+  }
 
   // No hard links either (FUSE vfat, exFAT, NTFS, some network mounts):
   // claim the name exclusively, then rename onto the claim, which is ours to
@@ -369,13 +383,14 @@ PosixFileSystem::MoveOutcome PosixFileSystem::MoveBetween(int fromDir, const cha
   }
   if (listener_ != nullptr) listener_->Claimed(to, StampAt(claim, ""));
   // The name must still hold the empty file made: the same file as the
-  // handle, with nothing written into it.
+  // handle, with nothing written into it. Which file that is is asked once;
+  // the size is the named file's, which is then the same file.
+  struct stat held {};
+  const bool known = ::fstat(claim, &held) == 0;
   const auto stillOurs = [&] {
-    struct stat held {
-    }, named{};
-    return ::fstat(claim, &held) == 0 && held.st_size == 0 &&
-           ::fstatat(toDir, toName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    struct stat named {};
+    return known && ::fstatat(toDir, toName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino && named.st_size == 0;
   };
   // Someone else's now: theirs to keep.
   bool moved = false;
@@ -423,8 +438,11 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   }
   if (fromFd < 0 || toFd < 0) return MoveResult::Failed;
 
+  // Moves only ever go within one volume (any other fails), so the target
+  // folder's volume is the move's.
+  Refusals* refused = toFolder != nullptr ? &refusedByVolume_[toFolder->id.first] : nullptr;
   const MoveOutcome outcome =
-      MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), to);
+      MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), to, refused);
   if (outcome.result != MoveResult::Moved) {
     // The index thought the name free: it is behind the folder.
     if (outcome.targetTaken && toFolder != nullptr) toFolder->stale = true;

@@ -102,8 +102,15 @@ class PosixFileSystem final : public FileSystem {
     bool renamedAtOnce = false;
     bool targetTaken = false;
   };
+  // What a volume has refused in this batch: a refusal is a property of
+  // the file system, and asking again per file costs a round trip to its
+  // daemon on FUSE media.
+  struct Refusals {
+    bool noReplace = false;
+    bool links = false;
+  };
   MoveOutcome MoveBetween(int fromDir, const char* fromName, int toDir, const char* toName,
-                          const std::string& to);
+                          const std::string& to, Refusals* refused);
   // The folder of `path`, handle and name: the batch's own handle where it
   // has one, else one opened for the call in `once`.
   int FolderOf(std::string_view directory, std::unique_ptr<FolderHandle>& once);
@@ -120,6 +127,7 @@ class PosixFileSystem final : public FileSystem {
   std::unordered_map<std::string, Folder*> bySpelling_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<Folder>> byId_;
   std::unordered_map<int, Folder*> byWatch_;
+  std::unordered_map<std::uint64_t, Refusals> refusedByVolume_;
   // The news our own renames are about to make, in the order it comes, so
   // that it need not be checked against the disk.
   std::deque<ExpectedEvent> expected_;

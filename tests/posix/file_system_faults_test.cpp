@@ -396,6 +396,95 @@ TEST(PosixFileSystemMove, AClaimLeftByAProgramKilledBeforeItsMoveIsTakenBack) {
   }
 }
 
+// What a volume refuses it refuses for every file: after its first refusal
+// a batch asks no more, and on FUSE media each question it no longer asks
+// is a round trip to the daemon saved.
+struct MoveCallCounts {
+  int noReplace = 0, link = 0, unlink = 0, claim = 0, renameOver = 0;
+  bool operator==(const MoveCallCounts&) const = default;
+};
+MoveCallCounts g_counts;
+void PrintTo(const MoveCallCounts& c, std::ostream* out) {
+  *out << "{noReplace " << c.noReplace << ", link " << c.link << ", unlink " << c.unlink
+       << ", claim " << c.claim << ", renameOver " << c.renameOver << "}";
+}
+
+TEST(PosixFileSystemMove, AVolumeIsAskedNoMoreAfterItsFirstRefusal) {
+  static PosixFileSystem::MoveCalls system = PosixFileSystem::SystemMoveCalls();
+  PosixFileSystem::MoveCalls counted;
+  counted.renameNoReplace = [](int a, const char* b, int c, const char* d) {
+    ++g_counts.noReplace;
+    return NoReplaceRefused(a, b, c, d);
+  };
+  counted.unlink = [](int a, const char* b) {
+    ++g_counts.unlink;
+    return system.unlink(a, b);
+  };
+  counted.claim = [](int a, const char* b) {
+    ++g_counts.claim;
+    return system.claim(a, b);
+  };
+  counted.renameOver = [](int a, const char* b, int c, const char* d) {
+    ++g_counts.renameOver;
+    return system.renameOver(a, b, c, d);
+  };
+  auto noLinks = counted;
+  noLinks.link = [](int a, const char* b, int c, const char* d) {
+    ++g_counts.link;
+    return LinksRefused(a, b, c, d);
+  };
+  auto links = counted;
+  links.link = [](int a, const char* b, int c, const char* d) {
+    ++g_counts.link;
+    return system.link(a, b, c, d);
+  };
+  struct Row {
+    const char* name;
+    PosixFileSystem::MoveCalls calls;
+    bool strangersFileFirst;
+    MoveCallCounts perBatch;  // of five files
+  };
+  const Row rows[] = {
+      {"no RENAME_NOREPLACE, no links (FUSE vfat): the claim and the move",
+       noLinks,
+       false,
+       {.noReplace = 1, .link = 1, .unlink = 0, .claim = 5, .renameOver = 5}},
+      {"no RENAME_NOREPLACE (NFS): the link and the unlink",
+       links,
+       false,
+       {.noReplace = 1, .link = 5, .unlink = 5, .claim = 0, .renameOver = 0}},
+      {"a link refused for another user's file says nothing of the volume",
+       noLinks,
+       true,
+       {.noReplace = 1, .link = 2, .unlink = 0, .claim = 5, .renameOver = 5}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DiskSandbox box;
+    box.Posix().SetMoveCallsForTesting(row.calls);
+    // A second batch asks afresh: the volume under a folder may have changed
+    // (another card in the same reader).
+    for (const std::string common : {"pic", "day"}) {
+      std::vector<std::string> paths;
+      for (int i = 0; i < 5; ++i) {
+        const std::string name = common + "src" + std::to_string(i) + ".jpg";
+        box.MakeFile(name, name);
+        paths.push_back(box.Path(name));
+      }
+      if (row.strangersFileFirst && ::chown(paths[0].c_str(), 4242, 4242) != 0)
+        GTEST_SKIP() << "cannot give a file to another user here";
+      g_counts = {};
+      FileList list;
+      list.Assign(paths);
+      ScriptedPrompter prompter;
+      RenameAll(list, box.Fs(), prompter, common, 1, PosixOptions());
+      EXPECT_EQ(prompter.Shown().size(), 0u);
+      EXPECT_EQ(box.Read(common + "5.jpg"), common + "src4.jpg");
+      EXPECT_EQ(g_counts, row.perBatch) << common;
+    }
+  }
+}
+
 // A vfat image mounted through FUSE refuses RENAME_NOREPLACE and hard links
 // for real. Needs root, /dev/fuse, fusefat and mkfs.vfat.
 TEST(PosixFileSystemMove, BatchOnFuseVfat) {
