@@ -137,6 +137,7 @@ void PosixFileSystem::BeginBatch() {
   EndBatch();
   inBatch_ = true;
   inotify_ = newsWanted_ ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+  if (inotify_ >= 0 && bellWanted_) bell_.Start(inotify_);
 }
 
 void PosixFileSystem::EndBatch() {
@@ -148,6 +149,7 @@ void PosixFileSystem::EndBatch() {
   byId_.clear();
   refusedByVolume_.clear();
   expected_.clear();
+  bell_.Stop();
   if (inotify_ >= 0) ::close(inotify_);
   inotify_ = -1;
 }
@@ -261,6 +263,9 @@ void PosixFileSystem::Forget(Folder* folder) {
 
 void PosixFileSystem::Drain() {
   if (inotify_ < 0) return;
+  // Silent since the last read: the queue that read left empty still is.
+  if (!bell_.Rang()) return;
+  bell_.Clear();
   if (events_.empty()) events_.resize(std::size_t{64} * 1024);
   for (;;) {
     const ssize_t got = ::read(inotify_, events_.data(), events_.size());

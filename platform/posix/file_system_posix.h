@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/file_system.h"
+#include "platform/posix/news_bell_posix.h"
 
 namespace tavorin {
 
@@ -61,6 +62,9 @@ class PosixFileSystem final : public FileSystem {
   // Works as where inotify is used up: from the next batch on, no news is
   // asked for.
   void DoWithoutChangeNews() { newsWanted_ = false; }
+  // Works as where io_uring is refused: from the next batch on, every
+  // question reads the news itself, as it comes or not.
+  void DoWithoutNewsBell() { bellWanted_ = false; }
   // Seconds on a steady clock; tests put in their own.
   using Clock = double (*)();
   void SetClockForTesting(Clock clock) { clock_ = clock; }
@@ -118,6 +122,11 @@ class PosixFileSystem final : public FileSystem {
   MoveCalls calls_;
   ClaimListener* listener_ = nullptr;
   bool newsWanted_ = true;
+  bool bellWanted_ = true;
+  // Rings when news may have come since the last read: a question asked
+  // while it is silent needs no read, so a file costs one read of the news
+  // (of its own rename) where it would cost one per question.
+  NewsBell bell_;
   Clock clock_;
   bool inBatch_ = false;
   int inotify_ = -1;

@@ -100,11 +100,35 @@ TEST(PosixFileSystemNews, AFileCreatedDuringTheBatchTakesItsNumber) {
   posix.EndBatch();
 }
 
+// More news at once than the bell's ring has room for: the kernel keeps the
+// rest, and the bell still rings.
+TEST(PosixFileSystemNews, NewsBeyondTheBellsRoomIsHeard) {
+  DiskSandbox box;
+  PosixFileSystem& posix = box.Posix();
+  posix.BeginBatch();
+  EXPECT_FALSE(posix.StemExists(box.Path("gone150")));
+  for (int i = 0; i < 300; ++i) box.MakeFile("gone" + std::to_string(i) + ".txt", "outsider");
+  EXPECT_TRUE(posix.StemExists(box.Path("gone150")));
+  for (int i = 0; i < 300; ++i) box.RemoveFile("gone" + std::to_string(i) + ".txt");
+  EXPECT_FALSE(posix.StemExists(box.Path("gone299")));
+  EXPECT_FALSE(posix.FileExists(box.Path("gone0.txt")));
+  posix.EndBatch();
+}
+
 // A second process creates, deletes and renames names of the series in the
 // folder between the batch's steps; every answer the batch gets must be the
-// one a fresh read of the folder gives at that moment.
-TEST(PosixFileSystemNews, EveryAnswerMatchesAFreshReadWhileAnotherProcessWorks) {
+// one a fresh read of the folder gives at that moment: with the bell that
+// says when news has come, and reading the news at every question, as where
+// io_uring is refused.
+class EveryAnswerMatchesAFreshRead : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(PosixFileSystemNews, EveryAnswerMatchesAFreshRead, ::testing::Bool(),
+                         [](const auto& param) {
+                           return std::string(param.param ? "WithTheNewsBell" : "ReadingAlways");
+                         });
+
+TEST_P(EveryAnswerMatchesAFreshRead, WhileAnotherProcessWorks) {
   DiskSandbox box;
+  if (!GetParam()) box.Posix().DoWithoutNewsBell();
   constexpr int kFiles = 400;
   std::vector<std::string> paths;
   for (int i = 0; i < kFiles; ++i) {
