@@ -109,15 +109,18 @@ RenameOptions BenchOptions(int width) {
 // list holds the only copy of the paths, as the program's list would. With a
 // journal folder, the batch writes its undo journal there as the program
 // does.
-// Without news, the file system works as where inotify is used up.
+// Without news, the file system works as where inotify is used up; without
+// the bell, as where io_uring is refused.
+enum class News { WithBell, WithoutBell, None };
 std::function<void()> PrepareBatch(std::vector<std::string> paths, const std::string& commonName,
                                    int width, const std::string& journalFolder = {},
-                                   bool news = true) {
+                                   News news = News::WithBell) {
   auto list = std::make_shared<FileList>();
   list->Assign(std::move(paths));
   return [list, commonName, width, journalFolder, news] {
     PosixFileSystem fs;
-    if (!news) fs.DoWithoutChangeNews();
+    if (news == News::None) fs.DoWithoutChangeNews();
+    if (news == News::WithoutBell) fs.DoWithoutNewsBell();
     SilentPrompter prompter;
     if (journalFolder.empty()) {
       RenameAll(*list, fs, prompter, commonName, 1, BenchOptions(width));
@@ -254,7 +257,8 @@ Measurement FileRenameRun(const std::string& program, const std::vector<std::str
 }
 
 struct Row {
-  Measurement first, second, front, baseline, watched, preview, journaled, noNews, fileRename;
+  Measurement first, second, front, baseline, watched, preview, journaled, noNews, fileRename,
+      noBell;
 };
 
 std::string g_fileRename;  // the program, when it is installed
@@ -292,11 +296,20 @@ Row MeasureOnce(const std::string& base, int n) {
 
   const Folder noNewsDir = MakeDeepFolder(base, "nonews");
   std::vector<std::string> noNewsPaths = MakeRandomFiles(noNewsDir.deep, n, 11);
-  row.noNews =
-      InChild([&] { return PrepareBatch(std::move(noNewsPaths), kCommonName, kWidth, {}, false); });
+  row.noNews = InChild(
+      [&] { return PrepareBatch(std::move(noNewsPaths), kCommonName, kWidth, {}, News::None); });
   noNewsPaths = {};
   RequireFile(ExpectedNames(noNewsDir.deep, n).back());
   RemoveTree(noNewsDir.root);
+
+  const Folder noBellDir = MakeDeepFolder(base, "nobell");
+  std::vector<std::string> noBellPaths = MakeRandomFiles(noBellDir.deep, n, 11);
+  row.noBell = InChild([&] {
+    return PrepareBatch(std::move(noBellPaths), kCommonName, kWidth, {}, News::WithoutBell);
+  });
+  noBellPaths = {};
+  RequireFile(ExpectedNames(noBellDir.deep, n).back());
+  RemoveTree(noBellDir.root);
 
   const Folder dir = MakeDeepFolder(base, "batch");
   std::vector<std::string> paths = MakeRandomFiles(dir.deep, n, 11);
@@ -327,7 +340,7 @@ Row Measure(const std::string& base, int n, int rounds) {
           std::pair{&best.first, &row.first}, std::pair{&best.second, &row.second},
           std::pair{&best.front, &row.front}, std::pair{&best.preview, &row.preview},
           std::pair{&best.journaled, &row.journaled}, std::pair{&best.noNews, &row.noNews},
-          std::pair{&best.fileRename, &row.fileRename}})
+          std::pair{&best.fileRename, &row.fileRename}, std::pair{&best.noBell, &row.noBell}})
       if (theirs->seconds < mine->seconds) *mine = *theirs;
   }
   return best;
@@ -651,8 +664,11 @@ int main(int argc, char** argv) {
           "first batch %.2f + 0.10), %.2fx the watched floor\n",
           label.c_str(), n, row.journaled.seconds, journaledRatio, firstRatio + 0.10, firstRatio,
           row.journaled.seconds / row.watched.seconds);
-      std::printf("%-6s %8d  first batch %.2fx the watched floor (target 1.05)\n", label.c_str(), n,
-                  row.first.seconds / row.watched.seconds);
+      std::printf(
+          "%-6s %8d  first batch %.2fx the watched floor (target 1.05); without the news bell "
+          "(io_uring refused) %.3f s, %.2fx the watched floor\n",
+          label.c_str(), n, row.first.seconds / row.watched.seconds, row.noBell.seconds,
+          row.noBell.seconds / row.watched.seconds);
       if (!g_fileRename.empty())
         std::printf(
             "%-6s %8d  file-rename (perl) %.3f s, ratio %.2f; first batch %.2f and with undo "
