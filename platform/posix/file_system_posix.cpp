@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <string_view>
 
@@ -303,6 +304,12 @@ void PosixFileSystem::Drain() {
       }
       CheckName(*folder, name);
     }
+    // A read hands over every event that fits. With room left for the
+    // largest, none was left behind, and what has come since rang the bell,
+    // which was cleared before the read: no second read to hear EAGAIN.
+    if (bell_.On() &&
+        events_.size() - static_cast<std::size_t>(got) >= sizeof(inotify_event) + NAME_MAX + 1)
+      return;
   }
 }
 
