@@ -80,6 +80,7 @@ bool NewsBell::Start(int fd) {
   cqMask_ = At<unsigned>(cqRing_, params.cq_off.ring_mask);
   cqes_ = At<io_uring_cqe>(cqRing_, params.cq_off.cqes);
   fd_ = fd;
+  owner_ = ::pthread_self();
   if (!Arm()) {
     Stop();
     return false;
@@ -115,24 +116,28 @@ void NewsBell::Stop() {
 }
 
 bool NewsBell::Rang() const {
-  if (ring_ < 0 || !armed_) return true;
+  if (!On() || !armed_) return true;
   return LoadAcquire(cqTail_) != *cqHead_ ||
          (__atomic_load_n(sqFlags_, __ATOMIC_ACQUIRE) & IORING_SQ_CQ_OVERFLOW) != 0;
 }
 
 void NewsBell::Clear() {
-  if (ring_ < 0) return;
+  if (!On()) return;
   // Completions the ring had no room for wait in the kernel until asked.
   if ((__atomic_load_n(sqFlags_, __ATOMIC_ACQUIRE) & IORING_SQ_CQ_OVERFLOW) != 0)
     Enter(ring_, 0, 0, IORING_ENTER_GETEVENTS);
   const unsigned tail = LoadAcquire(cqTail_);
+  bool failed = false;
   for (unsigned head = *cqHead_; head != tail; ++head) {
-    // Without "more" the poll has ended (it could not post, or failed):
-    // it is armed again below, and until then the bell always rings.
-    if ((cqes_[head & *cqMask_].flags & IORING_CQE_F_MORE) == 0) armed_ = false;
+    // Without "more" the poll has ended: it is armed again below, and until
+    // then the bell always rings. One that failed (a kernel without
+    // multishot polls) would fail again: the bell goes off.
+    const io_uring_cqe& cqe = cqes_[head & *cqMask_];
+    if ((cqe.flags & IORING_CQE_F_MORE) == 0) armed_ = false;
+    if (cqe.res < 0) failed = true;
   }
   StoreRelease(cqHead_, tail);
-  if (!armed_ && !Arm()) Stop();
+  if (failed || (!armed_ && !Arm())) Stop();
 }
 
 }  // namespace tavorin

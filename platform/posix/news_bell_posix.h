@@ -1,6 +1,7 @@
 #pragma once
 
 #include <linux/io_uring.h>
+#include <pthread.h>
 
 namespace tavorin {
 
@@ -25,7 +26,10 @@ class NewsBell {
   // Starts watching `fd`; false when io_uring cannot be had.
   bool Start(int fd);
   void Stop();
-  bool On() const { return ring_ >= 0; }
+  // On, and asked on the thread that started it: the completions are
+  // posted by task work that runs on that thread only, so another thread
+  // could ask before they are; there the bell always rings.
+  bool On() const { return ring_ >= 0 && ::pthread_equal(owner_, ::pthread_self()) != 0; }
   // Whether there may be news since the last Clear.
   bool Rang() const;
   // Forgets the rings so far: call it before reading, so that news that
@@ -37,6 +41,7 @@ class NewsBell {
 
   int ring_ = -1;
   int fd_ = -1;
+  pthread_t owner_{};
   bool armed_ = false;
   void* sqRing_ = nullptr;
   unsigned long sqRingSize_ = 0;
