@@ -10,7 +10,7 @@
 //
 // Runs on tmpfs and on a disk folder (the temporary folder when it is not
 // tmpfs, or DIR), at 10,000 and 100,000 files unless sizes are given, and on
-// the card at 2,000 files unless N is given.
+// the card at 200 files unless N is given (0: no card).
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -561,9 +561,10 @@ void MeasureCard(const std::string& imageBase, const std::string& stateBase, int
     if (!card.root.empty()) RemoveTree(card.root);
     return;
   }
-  // fusefat takes about a tenth of a second per file at 2,000: one round
-  // there already takes minutes.
-  const int rounds = n <= 500 ? 3 : 1;
+  // fusefat's calls grow slower with the folder (a create takes about 40 ms
+  // among 100 files, seconds among 1,000): one round at a few hundred files
+  // takes minutes.
+  const int rounds = n <= 100 ? 3 : 1;
   CardRow best = MeasureCardOnce(card, stateBase);
   for (int i = 1; i < rounds; ++i) {
     const CardRow row = MeasureCardOnce(card, stateBase);
@@ -597,7 +598,7 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   // Line by line: a full run takes minutes.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  int cardFiles = 2000;
+  int cardFiles = 200;
   std::string disk = std::filesystem::temp_directory_path().string();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--disk") == 0 && i + 1 < argc) {
