@@ -1,18 +1,23 @@
 // The batch against the least any rename tool must do per file: open the
 // folder once, then one fstatat and one no-replace renameat2 per file, on
 // names relative to the folder. Both run in this process, on the same kind
-// of folder six levels deep, so the ratio holds whatever the machine.
+// of folder six levels deep, so the ratio holds whatever the machine. The
+// same run times Debian's file-rename (perl) numbering the same shape of
+// folder, and, where /dev/fuse can be used, the batch on a vfat image
+// mounted through fusefat, as a camera card is.
 //
-//   rename_bench [--disk DIR] [N ...]
+//   rename_bench [--disk DIR] [--card N] [N ...]
 //
 // Runs on tmpfs and on a disk folder (the temporary folder when it is not
-// tmpfs, or DIR), at 10,000 and 100,000 files unless sizes are given.
+// tmpfs, or DIR), at 10,000 and 100,000 files unless sizes are given, and on
+// the card at 200 files unless N is given (0: no card).
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -104,15 +109,18 @@ RenameOptions BenchOptions(int width) {
 // list holds the only copy of the paths, as the program's list would. With a
 // journal folder, the batch writes its undo journal there as the program
 // does.
-// Without news, the file system works as where inotify is used up.
+// Without news, the file system works as where inotify is used up; without
+// the bell, as where io_uring is refused.
+enum class News { WithBell, WithoutBell, None };
 std::function<void()> PrepareBatch(std::vector<std::string> paths, const std::string& commonName,
                                    int width, const std::string& journalFolder = {},
-                                   bool news = true) {
+                                   News news = News::WithBell) {
   auto list = std::make_shared<FileList>();
   list->Assign(std::move(paths));
   return [list, commonName, width, journalFolder, news] {
     PosixFileSystem fs;
-    if (!news) fs.DoWithoutChangeNews();
+    if (news == News::None) fs.DoWithoutChangeNews();
+    if (news == News::WithoutBell) fs.DoWithoutNewsBell();
     SilentPrompter prompter;
     if (journalFolder.empty()) {
       RenameAll(*list, fs, prompter, commonName, 1, BenchOptions(width));
@@ -163,9 +171,97 @@ std::vector<std::string> MakeSeriesWithNewFileInFront(const std::string& dir, in
   return paths;
 }
 
+std::string FileSystemName(const std::string& path) {
+  struct statfs fs {};
+  if (::statfs(path.c_str(), &fs) != 0) return "unknown";
+  switch (static_cast<unsigned long>(fs.f_type) & 0xffffffffu) {
+    case 0xef53: return "ext4";
+    case 0x58465342: return "xfs";
+    case 0x9123683e: return "btrfs";
+    case 0x01021994: return "tmpfs";
+    case 0x794c7630: return "overlayfs";
+    case 0x65735546: return "FUSE";
+    default: {
+      char hex[32];
+      std::snprintf(hex, sizeof hex, "type 0x%lx", static_cast<unsigned long>(fs.f_type));
+      return hex;
+    }
+  }
+}
+
+// The full path of a system program, from the usual folders only: what
+// runs does not depend on the caller's PATH.
+std::string FindProgram(const char* name) {
+  for (const char* dir : {"/usr/bin", "/usr/sbin", "/bin", "/sbin"}) {
+    std::string path = std::string(dir) + "/" + name;
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+// Runs `argv` (argv[0] a full path) as it is, with no shell between: file
+// names never become part of a command. `input` goes to its standard input;
+// it works in `folder` when one is given. Returns its exit status, or -1.
+int RunProgram(const std::vector<std::string>& argv, const std::string& folder = {},
+               const std::string& input = {}, bool quiet = false) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ::close(fds[1]);
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+    if (quiet) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(fds[0]);
+  for (std::size_t at = 0; at < input.size();) {
+    const ssize_t wrote = ::write(fds[1], input.data() + at, input.size() - at);
+    if (wrote <= 0) break;
+    at += static_cast<std::size_t>(wrote);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Debian's file-rename numbering the files as the batch does: "holiday "
+// and five digits, the extension lower-cased. The expression is fixed here;
+// the names reach it on its standard input, NUL-separated, never as code.
+constexpr char kFileRenameExpression[] =
+    R"($_ = sprintf("holiday %05d", ++$::n) . lc(m/(\.[^.\/]*)\z/ ? $1 : ""))";
+
+Measurement FileRenameRun(const std::string& program, const std::vector<std::string>& paths,
+                          const std::string& dir) {
+  return InChild([&] {
+    std::string names;
+    for (const std::string& path : paths) {
+      names += FileName(path);
+      names += '\0';
+    }
+    return [&program, &dir, names = std::move(names)] {
+      if (RunProgram({program, "-0", "-e", kFileRenameExpression}, dir, names) != 0) std::_Exit(11);
+    };
+  });
+}
+
 struct Row {
-  Measurement first, second, front, baseline, watched, preview, journaled, noNews;
+  Measurement first, second, front, baseline, watched, preview, journaled, noNews, fileRename,
+      noBell;
 };
+
+std::string g_fileRename;  // the program, when it is installed
 
 Row MeasureOnce(const std::string& base, int n) {
   Row row;
@@ -181,6 +277,14 @@ Row MeasureOnce(const std::string& base, int n) {
   watchedPaths = {};
   RemoveTree(watchedDir.root);
 
+  if (!g_fileRename.empty()) {
+    const Folder perlDir = MakeDeepFolder(base, "file-rename");
+    const std::vector<std::string> perlPaths = MakeRandomFiles(perlDir.deep, n, 11);
+    row.fileRename = FileRenameRun(g_fileRename, perlPaths, perlDir.deep);
+    RequireFile(ExpectedNames(perlDir.deep, n).back());
+    RemoveTree(perlDir.root);
+  }
+
   const Folder journaledDir = MakeDeepFolder(base, "journaled");
   std::vector<std::string> journaledPaths = MakeRandomFiles(journaledDir.deep, n, 11);
   row.journaled = InChild([&] {
@@ -192,11 +296,20 @@ Row MeasureOnce(const std::string& base, int n) {
 
   const Folder noNewsDir = MakeDeepFolder(base, "nonews");
   std::vector<std::string> noNewsPaths = MakeRandomFiles(noNewsDir.deep, n, 11);
-  row.noNews =
-      InChild([&] { return PrepareBatch(std::move(noNewsPaths), kCommonName, kWidth, {}, false); });
+  row.noNews = InChild(
+      [&] { return PrepareBatch(std::move(noNewsPaths), kCommonName, kWidth, {}, News::None); });
   noNewsPaths = {};
   RequireFile(ExpectedNames(noNewsDir.deep, n).back());
   RemoveTree(noNewsDir.root);
+
+  const Folder noBellDir = MakeDeepFolder(base, "nobell");
+  std::vector<std::string> noBellPaths = MakeRandomFiles(noBellDir.deep, n, 11);
+  row.noBell = InChild([&] {
+    return PrepareBatch(std::move(noBellPaths), kCommonName, kWidth, {}, News::WithoutBell);
+  });
+  noBellPaths = {};
+  RequireFile(ExpectedNames(noBellDir.deep, n).back());
+  RemoveTree(noBellDir.root);
 
   const Folder dir = MakeDeepFolder(base, "batch");
   std::vector<std::string> paths = MakeRandomFiles(dir.deep, n, 11);
@@ -226,7 +339,8 @@ Row Measure(const std::string& base, int n, int rounds) {
          {std::pair{&best.baseline, &row.baseline}, std::pair{&best.watched, &row.watched},
           std::pair{&best.first, &row.first}, std::pair{&best.second, &row.second},
           std::pair{&best.front, &row.front}, std::pair{&best.preview, &row.preview},
-          std::pair{&best.journaled, &row.journaled}, std::pair{&best.noNews, &row.noNews}})
+          std::pair{&best.journaled, &row.journaled}, std::pair{&best.noNews, &row.noNews},
+          std::pair{&best.fileRename, &row.fileRename}, std::pair{&best.noBell, &row.noBell}})
       if (theirs->seconds < mine->seconds) *mine = *theirs;
   }
   return best;
@@ -304,16 +418,193 @@ bool IsTmpfs(const std::string& path) {
   return ::statfs(path.c_str(), &fs) == 0 && static_cast<long>(fs.f_type) == kTmpfsMagic;
 }
 
+// A vfat image mounted through fusefat, as a camera card reaches Linux
+// through FUSE: every call is a round trip to the daemon. fusefat takes tens
+// of milliseconds to create a file in a folder of thousands, so the files
+// are made once, in a template image, and each run gets a fresh copy of it.
+struct Card {
+  std::string root, fusefat, why;
+  std::vector<std::string> names;  // of the files in kCardFolder
+};
+constexpr char kCardFolder[] = "DCIM/Pictures/2026/12/16/camera";
+
+bool MountImage(const Card& card, const std::string& image, const std::string& at) {
+  return RunProgram({card.fusefat, "-o", "rw+", image, at}, {}, {}, true) == 0 &&
+         FileSystemName(at) == "FUSE";
+}
+
+void Unmount(const std::string& at) {
+  const std::string fusermount = FindProgram("fusermount");
+  if (fusermount.empty() || RunProgram({fusermount, "-u", at}, {}, {}, true) != 0)
+    RunProgram({FindProgram("umount"), at}, {}, {}, true);
+}
+
+Card MakeCard(const std::string& base, int n) {
+  Card card;
+  card.fusefat = FindProgram("fusefat");
+  const std::string mkfs = FindProgram("mkfs.vfat");
+  if (::geteuid() != 0) {
+    card.why = "it needs root";
+    return card;
+  }
+  const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+  if (fuse < 0) {
+    card.why = std::string("/dev/fuse cannot be opened: ") + std::strerror(errno);
+    return card;
+  }
+  ::close(fuse);
+  if (card.fusefat.empty() || mkfs.empty()) {
+    card.why = "it needs fusefat and mkfs.vfat (packages fusefat, dosfstools)";
+    return card;
+  }
+  std::string root = base + "/tavorin-bench-card-XXXXXX";
+  if (::mkdtemp(root.data()) == nullptr) std::exit(1);
+  card.root = root;
+  const std::string image = root + "/template.img";
+  const std::string mount = root + "/card";
+  // Small: fusefat's calls grow slower with the size of the FAT.
+  const int fd = ::open(image.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  const bool sized = fd >= 0 && ::ftruncate(fd, off_t{8} << 20) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!sized || ::mkdir(mount.c_str(), 0700) != 0 ||
+      RunProgram({mkfs, "-n", "CARD", image}, {}, {}, true) != 0) {
+    card.why = "the image could not be made";
+    return card;
+  }
+  if (!MountImage(card, image, mount)) {
+    card.why = "fusefat could not mount the image";
+    return card;
+  }
+  const std::string folder = mount + "/" + kCardFolder;
+  std::filesystem::create_directories(folder);
+  for (const std::string& path : MakeRandomFiles(folder, n, 7))
+    card.names.push_back(FileName(path));
+  Unmount(mount);
+  return card;
+}
+
+// The least a rename that never replaces a file can do where the volume has
+// neither RENAME_NOREPLACE nor links: look at the file, claim the new name,
+// rename onto the claim.
+void ClaimBaseline(const std::vector<std::string>& paths, const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) std::_Exit(6);
+  std::string target;
+  std::int32_t number = 1;
+  for (const std::string& path : paths) {
+    const std::string name = FileName(path);
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) std::_Exit(4);
+    target = kCommonName + FormatNumber(number++, kWidth, false) + ".jpg";
+    const int claim =
+        ::openat(fd, target.c_str(), O_CREAT | O_EXCL | O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0) std::_Exit(5);
+    ::close(claim);
+    if (::renameat(fd, name.c_str(), fd, target.c_str()) != 0) std::_Exit(5);
+  }
+  ::close(fd);
+}
+
+// One run on a fresh copy of the card: `run` gets the files' paths and
+// their folder.
+Measurement OnFreshCard(
+    const Card& card,
+    const std::function<Measurement(std::vector<std::string>, const std::string&)>& run) {
+  const std::string image = card.root + "/run.img";
+  const std::string mount = card.root + "/card";
+  std::filesystem::copy_file(card.root + "/template.img", image,
+                             std::filesystem::copy_options::overwrite_existing);
+  if (!MountImage(card, image, mount)) {
+    std::fprintf(stderr, "fusefat could not mount a copy of the card\n");
+    std::exit(1);
+  }
+  const std::string folder = mount + "/" + kCardFolder;
+  std::vector<std::string> paths;
+  for (const std::string& name : card.names) paths.push_back(folder + "/" + name);
+  const Measurement m = run(std::move(paths), folder);
+  RequireFile(ExpectedNames(folder, static_cast<int>(card.names.size())).back());
+  Unmount(mount);
+  return m;
+}
+
+struct CardRow {
+  Measurement loop, first, journaled, fileRename;
+};
+
+CardRow MeasureCardOnce(const Card& card, const std::string& stateBase) {
+  CardRow row;
+  row.loop = OnFreshCard(card, [](std::vector<std::string> paths, const std::string& folder) {
+    return InChild([&] { return [&] { ClaimBaseline(paths, folder); }; });
+  });
+  row.first = OnFreshCard(card, [](std::vector<std::string> paths, const std::string&) {
+    return InChild([&] { return PrepareBatch(std::move(paths), kCommonName, kWidth); });
+  });
+  // The journal is where the program keeps it, off the card.
+  std::string state = stateBase + "/tavorin-bench-state-XXXXXX";
+  if (::mkdtemp(state.data()) == nullptr) std::exit(1);
+  row.journaled = OnFreshCard(card, [&state](std::vector<std::string> paths, const std::string&) {
+    return InChild([&] { return PrepareBatch(std::move(paths), kCommonName, kWidth, state); });
+  });
+  RemoveTree(state);
+  if (!g_fileRename.empty())
+    row.fileRename =
+        OnFreshCard(card, [](std::vector<std::string> paths, const std::string& folder) {
+          return FileRenameRun(g_fileRename, paths, folder);
+        });
+  return row;
+}
+
+void MeasureCard(const std::string& imageBase, const std::string& stateBase, int n) {
+  const Card card = MakeCard(imageBase, n);
+  if (card.names.empty()) {
+    std::printf("card: skipped, no FUSE vfat here: %s\n", card.why.c_str());
+    if (!card.root.empty()) RemoveTree(card.root);
+    return;
+  }
+  // fusefat's calls grow slower with the folder (a create takes about 40 ms
+  // among 100 files, seconds among 1,000): one round at a few hundred files
+  // takes minutes.
+  const int rounds = n <= 100 ? 3 : 1;
+  CardRow best = MeasureCardOnce(card, stateBase);
+  for (int i = 1; i < rounds; ++i) {
+    const CardRow row = MeasureCardOnce(card, stateBase);
+    for (auto [mine, theirs] :
+         {std::pair{&best.loop, &row.loop}, std::pair{&best.first, &row.first},
+          std::pair{&best.journaled, &row.journaled}, std::pair{&best.fileRename, &row.fileRename}})
+      if (theirs->seconds < mine->seconds) *mine = *theirs;
+  }
+  RemoveTree(card.root);
+  std::printf(
+      "card: a vfat image (8 MiB, on %s) mounted through fusefat, %d files six folders deep,\n"
+      "best of %d; loop: fstatat + open(O_CREAT|O_EXCL) + close + renameat per file\n",
+      FileSystemName(imageBase).c_str(), n, rounds);
+  const double loop = best.loop.seconds;
+  std::printf("%-6s %8d  %-30s %8.3f s\n", "card", n, "loop", loop);
+  std::printf("%-6s %8d  %-30s %8.3f s  %5.2fx the loop (target 1.30)\n", "card", n, "first batch",
+              best.first.seconds, best.first.seconds / loop);
+  std::printf("%-6s %8d  %-30s %8.3f s  %5.2fx the loop\n", "card", n,
+              "first batch with undo journal", best.journaled.seconds,
+              best.journaled.seconds / loop);
+  if (!g_fileRename.empty())
+    std::printf("%-6s %8d  %-30s %8.3f s  %5.2fx the loop\n", "card", n, "file-rename (perl)",
+                best.fileRename.seconds, best.fileRename.seconds / loop);
+}
+
 }  // namespace
 }  // namespace tavorin::bench
 
 int main(int argc, char** argv) {
   using namespace tavorin::bench;
   std::vector<int> sizes;
+  // Line by line: a full run takes minutes.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  int cardFiles = 200;
   std::string disk = std::filesystem::temp_directory_path().string();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--disk") == 0 && i + 1 < argc) {
       disk = argv[++i];
+    } else if (std::strcmp(argv[i], "--card") == 0 && i + 1 < argc) {
+      cardFiles = std::atoi(argv[++i]);
     } else {
       sizes.push_back(std::atoi(argv[i]));
     }
@@ -324,9 +615,14 @@ int main(int argc, char** argv) {
   if (IsTmpfs("/dev/shm")) places.emplace_back("tmpfs", "/dev/shm");
   if (!IsTmpfs(disk)) {
     places.emplace_back("disk", disk);
+    std::printf("disk: %s (%s)\n", disk.c_str(), FileSystemName(disk).c_str());
   } else {
     std::printf("(%s is tmpfs: no disk rows; name a disk folder with --disk DIR)\n", disk.c_str());
   }
+
+  g_fileRename = FindProgram("file-rename");
+  if (g_fileRename.empty())
+    std::printf("file-rename: skipped, not installed (Debian's package rename)\n");
 
   const Measurement claimed = ClaimedFolderBatch(places.front().second);
   std::printf("2 files in a folder claiming 1 TiB: %.3f s, peak %.1f MiB (target < 10)\n",
@@ -363,11 +659,23 @@ int main(int argc, char** argv) {
           "(target < 100)\n",
           label.c_str(), n, row.preview.seconds, row.preview.seconds / row.first.seconds,
           static_cast<double>(row.preview.peakKiB) / 1024.0);
+      const double journaledRatio = row.journaled.seconds / row.baseline.seconds;
       std::printf(
           "%-6s %8d  first batch with undo journal %.3f s, ratio %.2f (target %.2f: "
-          "first batch %.2f + 0.15)\n",
-          label.c_str(), n, row.journaled.seconds, row.journaled.seconds / row.baseline.seconds,
-          firstRatio + 0.15, firstRatio);
+          "first batch %.2f + 0.10), %.2fx the watched floor\n",
+          label.c_str(), n, row.journaled.seconds, journaledRatio, firstRatio + 0.10, firstRatio,
+          row.journaled.seconds / row.watched.seconds);
+      std::printf(
+          "%-6s %8d  first batch %.2fx the watched floor (target 1.05); without the news bell "
+          "(io_uring refused) %.3f s, %.2fx the watched floor\n",
+          label.c_str(), n, row.first.seconds / row.watched.seconds, row.noBell.seconds,
+          row.noBell.seconds / row.watched.seconds);
+      if (!g_fileRename.empty())
+        std::printf(
+            "%-6s %8d  file-rename (perl) %.3f s, ratio %.2f; first batch %.2f and with undo "
+            "journal %.2f (target: both below it)\n",
+            label.c_str(), n, row.fileRename.seconds, row.fileRename.seconds / row.baseline.seconds,
+            firstRatio, journaledRatio);
       std::printf(
           "%-6s %8d  first batch without inotify %.3f s, %.2fx the same batch with it (target 3), "
           "peak %.1f MiB\n",
@@ -380,5 +688,6 @@ int main(int argc, char** argv) {
                   rows[1].baseline.seconds / rows[0].baseline.seconds);
     }
   }
+  if (cardFiles > 0) MeasureCard(places.front().second, places.back().second, cardFiles);
   return 0;
 }

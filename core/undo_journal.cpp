@@ -1,6 +1,7 @@
 #include "core/undo_journal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "core/hash.h"
@@ -34,6 +35,10 @@ enum RecordKind : char {
 constexpr std::uint32_t kMaxPayload = 1u << 20;
 
 std::uint32_t Checksum(std::string_view bytes) { return Fnv1a32(bytes); }
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void PutU32(std::string& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
@@ -202,7 +207,7 @@ JournalContents ParseJournal(std::string_view bytes) {
 }
 
 JournalingFileSystem::JournalingFileSystem(FileSystem& inner, JournalStorage& storage)
-    : inner_(inner), storage_(storage) {}
+    : inner_(inner), storage_(storage), clock_(SteadySeconds) {}
 
 void JournalingFileSystem::BeginBatch() {
   // A new batch makes the window's last one stale even if it moves nothing:
@@ -214,7 +219,6 @@ void JournalingFileSystem::BeginBatch() {
   started_ = false;
   failed_ = false;
   moved_ = 0;
-  unsynced_ = 0;
   inner_.BeginBatch();
   inner_.SetClaimListener(this);
 }
@@ -257,6 +261,7 @@ void JournalingFileSystem::Claimed(const std::string&, const FileStamp& stamp) {
 MoveResult JournalingFileSystem::Move(const std::string& from, const std::string& to) {
   if (!started_ && !failed_) {
     started_ = storage_.Start();
+    syncedAt_ = clock_();
     if (started_ && !storage_.Append(kHeader)) Fail();
     if (!started_) failed_ = true;
   }
@@ -274,8 +279,8 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
     Frame(record_, payload_);
     if (!storage_.Append(record_)) {
       Fail();
-    } else if (++unsynced_ >= kJournalSyncEvery) {
-      unsynced_ = 0;
+    } else if (const double now = clock_(); now - syncedAt_ >= kJournalSyncSeconds) {
+      syncedAt_ = now;
       if (!storage_.Sync()) Fail();
     }
   }

@@ -98,11 +98,15 @@ class JournalReader {
 // The whole journal at once, for what is small.
 JournalContents ParseJournal(std::string_view bytes);
 
-// Moves are made durable in groups of this many: a power failure can lose
-// the records of at most the last 256 moves, whose files then keep their new
-// names after an undo. A program that is killed loses none, since every
-// record reaches the system before its move is made.
-inline constexpr std::size_t kJournalSyncEvery = 256;
+// Every record reaches the system before its move is made, so a program
+// that is killed loses none. Forcing the records onto the disk is what costs
+// (an fdatasync takes tens of milliseconds on a disk), so it is done by time,
+// not by count: at most about once a second, and at the end of the batch.
+// The file system itself commits renames only every few seconds (ext4's
+// default commit interval is 5 s), so a power failure already takes back
+// the last seconds of renames; of the journal it takes at most the last
+// second's records, whose files then keep their new names after an undo.
+inline constexpr double kJournalSyncSeconds = 1.0;
 
 // Passes every call on to `inner`, and journals each move before making it.
 // When the journal cannot be written the batch goes on exactly as it would
@@ -129,6 +133,10 @@ class JournalingFileSystem final : public FileSystem, private ClaimListener {
   // The journal could not be written during the last batch.
   bool Failed() const { return failed_; }
 
+  // Seconds on a steady clock; tests put in their own.
+  using Clock = double (*)();
+  void SetClockForTesting(Clock clock) { clock_ = clock; }
+
  private:
   void Fail();
   bool Journaling() const { return started_ && !failed_; }
@@ -141,7 +149,8 @@ class JournalingFileSystem final : public FileSystem, private ClaimListener {
   bool started_ = false;
   bool failed_ = false;
   std::size_t moved_ = 0;
-  std::size_t unsynced_ = 0;
+  Clock clock_;
+  double syncedAt_ = 0;  // when the records last reached the disk
   std::string payload_;  // kept between moves: no allocation per record
   std::string record_;
 };

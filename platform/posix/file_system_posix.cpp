@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <string_view>
 
@@ -137,6 +138,7 @@ void PosixFileSystem::BeginBatch() {
   EndBatch();
   inBatch_ = true;
   inotify_ = newsWanted_ ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+  if (inotify_ >= 0 && bellWanted_) bell_.Start(inotify_);
 }
 
 void PosixFileSystem::EndBatch() {
@@ -146,7 +148,9 @@ void PosixFileSystem::EndBatch() {
   bySpelling_.clear();
   byWatch_.clear();
   byId_.clear();
+  refusedByVolume_.clear();
   expected_.clear();
+  bell_.Stop();
   if (inotify_ >= 0) ::close(inotify_);
   inotify_ = -1;
 }
@@ -260,6 +264,9 @@ void PosixFileSystem::Forget(Folder* folder) {
 
 void PosixFileSystem::Drain() {
   if (inotify_ < 0) return;
+  // Silent since the last read: the queue that read left empty still is.
+  if (!bell_.Rang()) return;
+  bell_.Clear();
   if (events_.empty()) events_.resize(std::size_t{64} * 1024);
   for (;;) {
     const ssize_t got = ::read(inotify_, events_.data(), events_.size());
@@ -297,6 +304,12 @@ void PosixFileSystem::Drain() {
       }
       CheckName(*folder, name);
     }
+    // A read hands over every event that fits. With room left for the
+    // largest, none was left behind, and what has come since rang the bell,
+    // which was cleared before the read: no second read to hear EAGAIN.
+    if (bell_.On() &&
+        events_.size() - static_cast<std::size_t>(got) >= sizeof(inotify_event) + NAME_MAX + 1)
+      return;
   }
 }
 
@@ -331,30 +344,43 @@ bool PosixFileSystem::StemExists(const std::string& stem) {
 
 PosixFileSystem::MoveOutcome PosixFileSystem::MoveBetween(int fromDir, const char* fromName,
                                                           int toDir, const char* toName,
-                                                          const std::string& to) {
+                                                          const std::string& to,
+                                                          Refusals* refused) {
   MoveOutcome outcome;
-  if (calls_.renameNoReplace(fromDir, fromName, toDir, toName) == 0) {
-    outcome.result = MoveResult::Moved;
-    outcome.renamedAtOnce = true;
-    return outcome;
-  }
-  outcome.targetTaken = errno == EEXIST;
-  if (!Unsupported(errno)) return outcome;
-
-  // A hard link refuses an existing target just as RENAME_NOREPLACE does.
-  if (calls_.link(fromDir, fromName, toDir, toName) == 0) {
-    if (calls_.unlink(fromDir, fromName) == 0) {
+  if (refused == nullptr || !refused->noReplace) {
+    if (calls_.renameNoReplace(fromDir, fromName, toDir, toName) == 0) {
       outcome.result = MoveResult::Moved;
+      outcome.renamedAtOnce = true;
       return outcome;
     }
-    // Back to the old name only; if even that fails, the user must know
-    // that one file now has two names.
-    if (calls_.unlink(toDir, toName) != 0) outcome.result = MoveResult::LeftUnderBothNames;
-    return outcome;
+    outcome.targetTaken = errno == EEXIST;
+    if (!Unsupported(errno)) return outcome;
+    if (refused != nullptr) refused->noReplace = true;
   }
-  const int linkError = errno;
-  outcome.targetTaken = linkError == EEXIST;
-  if (linkError != EPERM && !Unsupported(linkError)) return outcome;
+
+  if (refused == nullptr || !refused->links) {
+    // A hard link refuses an existing target just as RENAME_NOREPLACE does.
+    if (calls_.link(fromDir, fromName, toDir, toName) == 0) {
+      if (calls_.unlink(fromDir, fromName) == 0) {
+        outcome.result = MoveResult::Moved;
+        return outcome;
+      }
+      // Back to the old name only; if even that fails, the user must know
+      // that one file now has two names.
+      if (calls_.unlink(toDir, toName) != 0) outcome.result = MoveResult::LeftUnderBothNames;
+      return outcome;
+    }
+    const int linkError = errno;
+    outcome.targetTaken = linkError == EEXIST;
+    if (linkError != EPERM && !Unsupported(linkError)) return outcome;
+    // EPERM also protects another user's file from links to it
+    // (fs.protected_hardlinks): that says nothing of the volume.
+    struct stat source {};
+    if (refused != nullptr &&
+        (linkError != EPERM || (::fstatat(fromDir, fromName, &source, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                source.st_uid == ::geteuid())))
+      refused->links = true;
+  }
 
   // No hard links either (FUSE vfat, exFAT, NTFS, some network mounts):
   // claim the name exclusively, then rename onto the claim, which is ours to
@@ -369,13 +395,14 @@ PosixFileSystem::MoveOutcome PosixFileSystem::MoveBetween(int fromDir, const cha
   }
   if (listener_ != nullptr) listener_->Claimed(to, StampAt(claim, ""));
   // The name must still hold the empty file made: the same file as the
-  // handle, with nothing written into it.
+  // handle, with nothing written into it. Which file that is is asked once;
+  // the size is the named file's, which is then the same file.
+  struct stat held {};
+  const bool known = ::fstat(claim, &held) == 0;
   const auto stillOurs = [&] {
-    struct stat held {
-    }, named{};
-    return ::fstat(claim, &held) == 0 && held.st_size == 0 &&
-           ::fstatat(toDir, toName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    struct stat named {};
+    return known && ::fstatat(toDir, toName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino && named.st_size == 0;
   };
   // Someone else's now: theirs to keep.
   bool moved = false;
@@ -423,8 +450,11 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   }
   if (fromFd < 0 || toFd < 0) return MoveResult::Failed;
 
+  // Moves only ever go within one volume (any other fails), so the target
+  // folder's volume is the move's.
+  Refusals* refused = toFolder != nullptr ? &refusedByVolume_[toFolder->id.first] : nullptr;
   const MoveOutcome outcome =
-      MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), to);
+      MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), to, refused);
   if (outcome.result != MoveResult::Moved) {
     // The index thought the name free: it is behind the folder.
     if (outcome.targetTaken && toFolder != nullptr) toFolder->stale = true;

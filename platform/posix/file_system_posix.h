@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/file_system.h"
+#include "platform/posix/news_bell_posix.h"
 
 namespace tavorin {
 
@@ -61,6 +62,9 @@ class PosixFileSystem final : public FileSystem {
   // Works as where inotify is used up: from the next batch on, no news is
   // asked for.
   void DoWithoutChangeNews() { newsWanted_ = false; }
+  // Works as where io_uring is refused: from the next batch on, every
+  // question reads the news itself, as it comes or not.
+  void DoWithoutNewsBell() { bellWanted_ = false; }
   // Seconds on a steady clock; tests put in their own.
   using Clock = double (*)();
   void SetClockForTesting(Clock clock) { clock_ = clock; }
@@ -102,8 +106,15 @@ class PosixFileSystem final : public FileSystem {
     bool renamedAtOnce = false;
     bool targetTaken = false;
   };
+  // What a volume has refused in this batch: a refusal is a property of
+  // the file system, and asking again per file costs a round trip to its
+  // daemon on FUSE media.
+  struct Refusals {
+    bool noReplace = false;
+    bool links = false;
+  };
   MoveOutcome MoveBetween(int fromDir, const char* fromName, int toDir, const char* toName,
-                          const std::string& to);
+                          const std::string& to, Refusals* refused);
   // The folder of `path`, handle and name: the batch's own handle where it
   // has one, else one opened for the call in `once`.
   int FolderOf(std::string_view directory, std::unique_ptr<FolderHandle>& once);
@@ -111,6 +122,11 @@ class PosixFileSystem final : public FileSystem {
   MoveCalls calls_;
   ClaimListener* listener_ = nullptr;
   bool newsWanted_ = true;
+  bool bellWanted_ = true;
+  // Rings when news may have come since the last read: a question asked
+  // while it is silent needs no read, so a file costs one read of the news
+  // (of its own rename) where it would cost one per question.
+  NewsBell bell_;
   Clock clock_;
   bool inBatch_ = false;
   int inotify_ = -1;
@@ -120,6 +136,7 @@ class PosixFileSystem final : public FileSystem {
   std::unordered_map<std::string, Folder*> bySpelling_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<Folder>> byId_;
   std::unordered_map<int, Folder*> byWatch_;
+  std::unordered_map<std::uint64_t, Refusals> refusedByVolume_;
   // The news our own renames are about to make, in the order it comes, so
   // that it need not be checked against the disk.
   std::deque<ExpectedEvent> expected_;

@@ -152,5 +152,52 @@ TEST(UndoJournal, ReadInPiecesOfAnySizeItSaysTheSame) {
   }
 }
 
+std::int64_t nowMs = 0;
+double FakeSeconds() { return static_cast<double>(nowMs) / 1000.0; }
+
+// Records are forced onto the disk by time: a power failure may take the
+// last second's records, never older ones, and a fast batch pays for one
+// sync only.
+TEST(UndoJournal, APowerFailureLosesAtMostTheLastSecondsRecords) {
+  struct Row {
+    const char* name;
+    int moves;
+    std::int64_t msApart;
+    int syncs;  // in all, the one at the batch's end included
+  };
+  const Row rows[] = {
+      {"a fast batch", 350, 10, 4},
+      {"a slow share", 10, 400, 4},
+      {"moves longer than a second", 3, 3000, 3},
+      {"a batch within a second", 50, 1, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeFileSystem fs;
+    fs.AddDirectory("/pics");
+    MemoryJournal journal;
+    JournalingFileSystem journaled(fs, journal);
+    journaled.SetClockForTesting(FakeSeconds);
+    nowMs = 0;
+    journaled.BeginBatch();
+    for (int i = 0; i < row.moves; ++i) {
+      fs.AddFile("/pics/f" + std::to_string(i));
+      ASSERT_EQ(journaled.Move("/pics/f" + std::to_string(i), "/pics/g" + std::to_string(i)),
+                MoveResult::Moved);
+      // The power fails now: every move made a second ago or earlier is on
+      // the disk.
+      const std::size_t durable =
+          ParseJournal(journal.bytes->substr(0, journal.synced)).moves.size();
+      const std::int64_t olderThanASecond = nowMs < 1000 ? 0 : (nowMs - 1000) / row.msApart + 1;
+      ASSERT_GE(static_cast<std::int64_t>(durable), olderThanASecond) << "at " << nowMs << " ms";
+      nowMs += row.msApart;
+    }
+    journaled.EndBatch();
+    EXPECT_EQ(journal.syncs, row.syncs);
+    EXPECT_EQ(ParseJournal(journal.bytes->substr(0, journal.synced)).moves.size(),
+              static_cast<std::size_t>(row.moves));
+  }
+}
+
 }  // namespace
 }  // namespace tavorin::testing

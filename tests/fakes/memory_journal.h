@@ -23,7 +23,12 @@ class MemoryJournal : public JournalStorage {
     *bytes += data;
     return true;
   }
-  bool Sync() override { return open; }
+  bool Sync() override {
+    if (!open) return false;
+    ++syncs;
+    synced = bytes ? bytes->size() : 0;
+    return true;
+  }
   void Close() override { open = false; }
   // In small pieces, as a large journal is read.
   bool Read(const std::function<bool(std::string_view)>& piece) override {
@@ -46,6 +51,10 @@ class MemoryJournal : public JournalStorage {
   bool removable = true;
   bool open = false;
   std::optional<std::string> bytes;
+  // What a power failure would leave of the journal: its bytes up to the
+  // last Sync.
+  std::size_t synced = 0;
+  int syncs = 0;
 };
 
 // Folders of the fake file system for the preview.

@@ -100,11 +100,35 @@ TEST(PosixFileSystemNews, AFileCreatedDuringTheBatchTakesItsNumber) {
   posix.EndBatch();
 }
 
+// More news at once than the bell's ring has room for: the kernel keeps the
+// rest, and the bell still rings.
+TEST(PosixFileSystemNews, NewsBeyondTheBellsRoomIsHeard) {
+  DiskSandbox box;
+  PosixFileSystem& posix = box.Posix();
+  posix.BeginBatch();
+  EXPECT_FALSE(posix.StemExists(box.Path("gone150")));
+  for (int i = 0; i < 300; ++i) box.MakeFile("gone" + std::to_string(i) + ".txt", "outsider");
+  EXPECT_TRUE(posix.StemExists(box.Path("gone150")));
+  for (int i = 0; i < 300; ++i) box.RemoveFile("gone" + std::to_string(i) + ".txt");
+  EXPECT_FALSE(posix.StemExists(box.Path("gone299")));
+  EXPECT_FALSE(posix.FileExists(box.Path("gone0.txt")));
+  posix.EndBatch();
+}
+
 // A second process creates, deletes and renames names of the series in the
 // folder between the batch's steps; every answer the batch gets must be the
-// one a fresh read of the folder gives at that moment.
-TEST(PosixFileSystemNews, EveryAnswerMatchesAFreshReadWhileAnotherProcessWorks) {
+// one a fresh read of the folder gives at that moment: with the bell that
+// says when news has come, and reading the news at every question, as where
+// io_uring is refused.
+class EveryAnswerMatchesAFreshRead : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(PosixFileSystemNews, EveryAnswerMatchesAFreshRead, ::testing::Bool(),
+                         [](const auto& param) {
+                           return std::string(param.param ? "WithTheNewsBell" : "ReadingAlways");
+                         });
+
+TEST_P(EveryAnswerMatchesAFreshRead, WhileAnotherProcessWorks) {
   DiskSandbox box;
+  if (!GetParam()) box.Posix().DoWithoutNewsBell();
   constexpr int kFiles = 400;
   std::vector<std::string> paths;
   for (int i = 0; i < kFiles; ++i) {
@@ -393,6 +417,95 @@ TEST(PosixFileSystemMove, AClaimLeftByAProgramKilledBeforeItsMoveIsTakenBack) {
     }
     EXPECT_EQ(box.Files(""), Names{"a.txt"});
     EXPECT_EQ(box.Read("a.txt"), "a");
+  }
+}
+
+// What a volume refuses it refuses for every file: after its first refusal
+// a batch asks no more, and on FUSE media each question it no longer asks
+// is a round trip to the daemon saved.
+struct MoveCallCounts {
+  int noReplace = 0, link = 0, unlink = 0, claim = 0, renameOver = 0;
+  bool operator==(const MoveCallCounts&) const = default;
+};
+MoveCallCounts g_counts;
+void PrintTo(const MoveCallCounts& c, std::ostream* out) {
+  *out << "{noReplace " << c.noReplace << ", link " << c.link << ", unlink " << c.unlink
+       << ", claim " << c.claim << ", renameOver " << c.renameOver << "}";
+}
+
+TEST(PosixFileSystemMove, AVolumeIsAskedNoMoreAfterItsFirstRefusal) {
+  static PosixFileSystem::MoveCalls system = PosixFileSystem::SystemMoveCalls();
+  PosixFileSystem::MoveCalls counted;
+  counted.renameNoReplace = [](int a, const char* b, int c, const char* d) {
+    ++g_counts.noReplace;
+    return NoReplaceRefused(a, b, c, d);
+  };
+  counted.unlink = [](int a, const char* b) {
+    ++g_counts.unlink;
+    return system.unlink(a, b);
+  };
+  counted.claim = [](int a, const char* b) {
+    ++g_counts.claim;
+    return system.claim(a, b);
+  };
+  counted.renameOver = [](int a, const char* b, int c, const char* d) {
+    ++g_counts.renameOver;
+    return system.renameOver(a, b, c, d);
+  };
+  auto noLinks = counted;
+  noLinks.link = [](int a, const char* b, int c, const char* d) {
+    ++g_counts.link;
+    return LinksRefused(a, b, c, d);
+  };
+  auto links = counted;
+  links.link = [](int a, const char* b, int c, const char* d) {
+    ++g_counts.link;
+    return system.link(a, b, c, d);
+  };
+  struct Row {
+    const char* name;
+    PosixFileSystem::MoveCalls calls;
+    bool strangersFileFirst;
+    MoveCallCounts perBatch;  // of five files
+  };
+  const Row rows[] = {
+      {"no RENAME_NOREPLACE, no links (FUSE vfat): the claim and the move",
+       noLinks,
+       false,
+       {.noReplace = 1, .link = 1, .unlink = 0, .claim = 5, .renameOver = 5}},
+      {"no RENAME_NOREPLACE (NFS): the link and the unlink",
+       links,
+       false,
+       {.noReplace = 1, .link = 5, .unlink = 5, .claim = 0, .renameOver = 0}},
+      {"a link refused for another user's file says nothing of the volume",
+       noLinks,
+       true,
+       {.noReplace = 1, .link = 2, .unlink = 0, .claim = 5, .renameOver = 5}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DiskSandbox box;
+    box.Posix().SetMoveCallsForTesting(row.calls);
+    // A second batch asks afresh: the volume under a folder may have changed
+    // (another card in the same reader).
+    for (const std::string common : {"pic", "day"}) {
+      std::vector<std::string> paths;
+      for (int i = 0; i < 5; ++i) {
+        const std::string name = common + "src" + std::to_string(i) + ".jpg";
+        box.MakeFile(name, name);
+        paths.push_back(box.Path(name));
+      }
+      if (row.strangersFileFirst && ::chown(paths[0].c_str(), 4242, 4242) != 0)
+        GTEST_SKIP() << "cannot give a file to another user here";
+      g_counts = {};
+      FileList list;
+      list.Assign(paths);
+      ScriptedPrompter prompter;
+      RenameAll(list, box.Fs(), prompter, common, 1, PosixOptions());
+      EXPECT_EQ(prompter.Shown().size(), 0u);
+      EXPECT_EQ(box.Read(common + "5.jpg"), common + "src4.jpg");
+      EXPECT_EQ(g_counts, row.perBatch) << common;
+    }
   }
 }
 
