@@ -26,9 +26,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -55,10 +52,6 @@ namespace tavorin {
 namespace {
 
 constexpr char kUriListType[] = "text/uri-list";
-
-// How much less CPU time the worker is given than the window's thread when
-// both want it (a nice value: 5 gives it about a third).
-constexpr int kWorkerNice = 5;
 
 // The toolbar strip's images by index: choose files, rename, exit, help.
 constexpr const char* kToolImages[] = {"select_files", "rename", "exit", "help"};
@@ -378,13 +371,7 @@ void QtMainWindow::ShowStatus() {
 void QtMainWindow::Start(std::function<void()> work) {
   // The last work has ended; its thread may still be on its way out.
   if (worker_.joinable()) worker_.join();
-  worker_ = std::thread([run = std::move(work)] {
-    // The window's thread comes first: on a busy machine the work waits a
-    // moment rather than the window. Best effort: a failure leaves the
-    // worker at the window's priority.
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
-    run();
-  });
+  worker_ = std::thread(std::move(work));
 }
 
 namespace {
