@@ -348,7 +348,10 @@ void QtMainWindow::BuildStatusBar() {
   // Hidden while it has nothing to say, so the window looks as designed.
   bar->hide();
   pumpTimer_.setInterval(20);
-  connect(&pumpTimer_, &QTimer::timeout, this, [this] { Run([this] { form_.PumpWork(); }); });
+  // While work runs the list repaints at its own pace, as it did while a
+  // handler ran; its end shows at once.
+  connect(&pumpTimer_, &QTimer::timeout, this,
+          [this] { Run([this] { form_.PumpWork(); }, false); });
 }
 
 void QtMainWindow::ShowStatus() {
@@ -538,7 +541,7 @@ QToolButton* QtMainWindow::ToolButton(CommandId command) const {
   return it == toolButtons_.end() ? nullptr : it->second;
 }
 
-void QtMainWindow::Run(const std::function<void()>& handler) {
+void QtMainWindow::Run(const std::function<void()>& handler, bool showListNow) {
   ++depth_;
   try {
     handler();
@@ -546,7 +549,7 @@ void QtMainWindow::Run(const std::function<void()>& handler) {
     ShowError(e.what());
   }
   if (--depth_ > 0) return;
-  if (fileList_->HasPendingChanges()) fileList_->Flush();
+  if (fileList_->HasPendingChanges() && (showListNow || !form_.Busy())) fileList_->Flush();
   StateChanged();
   if (quitRequested_ && !quitIssued_) {
     quitIssued_ = true;
