@@ -25,9 +25,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -52,10 +49,6 @@ static void InitTavorinResources() { Q_INIT_RESOURCE(tavorin_qt); }
 namespace tavorin {
 
 namespace {
-
-// How much less CPU time the worker is given than the window's thread when
-// both want it (a nice value: 5 gives it about a third).
-constexpr int kWorkerNice = 5;
 
 // The toolbar strip's images by index: choose files, rename, exit, help.
 constexpr const char* kToolImages[] = {"select_files", "rename", "exit", "help"};
@@ -291,7 +284,10 @@ void QtMainWindow::BuildStatusBar() {
   // Hidden while it has nothing to say, so the window looks as designed.
   bar->hide();
   pumpTimer_.setInterval(20);
-  connect(&pumpTimer_, &QTimer::timeout, this, [this] { Run([this] { form_.PumpWork(); }); });
+  // While work runs the list repaints at its own pace, as it did while a
+  // handler ran; its end shows at once.
+  connect(&pumpTimer_, &QTimer::timeout, this,
+          [this] { Run([this] { form_.PumpWork(); }, false); });
 }
 
 void QtMainWindow::ShowStatus() {
@@ -314,13 +310,7 @@ void QtMainWindow::ShowStatus() {
 void QtMainWindow::Start(std::function<void()> work) {
   // The last work has ended; its thread may still be on its way out.
   if (worker_.joinable()) worker_.join();
-  worker_ = std::thread([run = std::move(work)] {
-    // The window's thread comes first: on a busy machine the work waits a
-    // moment rather than the window. Best effort: a failure leaves the
-    // worker at the window's priority.
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
-    run();
-  });
+  worker_ = std::thread(std::move(work));
 }
 
 namespace {
@@ -487,7 +477,7 @@ QToolButton* QtMainWindow::ToolButton(CommandId command) const {
   return it == toolButtons_.end() ? nullptr : it->second;
 }
 
-void QtMainWindow::Run(const std::function<void()>& handler) {
+void QtMainWindow::Run(const std::function<void()>& handler, bool showListNow) {
   ++depth_;
   try {
     handler();
@@ -495,7 +485,7 @@ void QtMainWindow::Run(const std::function<void()>& handler) {
     ShowError(e.what());
   }
   if (--depth_ > 0) return;
-  if (fileList_->HasPendingChanges()) fileList_->Flush();
+  if (fileList_->HasPendingChanges() && (showListNow || !form_.Busy())) fileList_->Flush();
   StateChanged();
   if (quitRequested_ && !quitIssued_) {
     quitIssued_ = true;

@@ -130,7 +130,8 @@ class QtMainWindow : public QMainWindow, public FormView, private WorkRunner {
   // Every event reaches MainForm through here: an error no handler caught
   // shows in the standard error box and the program goes on, and the list
   // shows its final state once the outermost handler is done.
-  void Run(const std::function<void()>& handler);
+  // `showListNow` false leaves the list's changes to its own repaint pace.
+  void Run(const std::function<void()>& handler, bool showListNow = true);
   void BuildActions();
   void BuildMenus();
   QWidget* BuildToolBar(QWidget* parent);
