@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/undo_journal.h"
@@ -22,6 +23,7 @@
 #include "tests/fakes/memory_hive.h"
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/fakes/slowed_file_system.h"
+#include "tests/fakes/work_runners.h"
 #include "tests/win32/win32_sandbox.h"
 #include "tests/win32/window_loop.h"
 
@@ -49,7 +51,7 @@ class SlowBatchWindow : public ::testing::Test {
       box.MakeFile(name, name);
       original.insert(box.Path(name));
     }
-    window = std::make_unique<Win32MainWindow>(GetModuleHandleA(nullptr), ApplicationInfo{}, slowed,
+    window = std::make_unique<Win32MainWindow>(GetModuleHandleA(nullptr), ApplicationInfo{}, gated,
                                                workspace, hive);
     Win32MainWindow::TestHooks hooks;
     hooks.prompter = &prompter;
@@ -96,6 +98,7 @@ class SlowBatchWindow : public ::testing::Test {
   std::set<std::string> original;
   Win32FileSystem disk;
   SlowedFileSystem slowed{disk, 15ms};
+  GatedFileSystem gated{slowed};  // open unless a test holds a move
   Win32JournalStorage journal{state.Root()};
   Win32Workspace workspace;
   MemoryHive hive;
@@ -189,15 +192,23 @@ TEST_F(SlowBatchWindow, CancelInTheCloseBoxLetsTheBatchFinish) {
 }
 
 TEST_F(SlowBatchWindow, DestroyingTheWindowMidBatchStopsAfterTheFileInHand) {
+  gated.Open(2);
   Command(CommandId::RenameFiles);
-  ASSERT_TRUE(LoopUntil(*window, [&] { return slowed.moves.load() >= 3; }));
+  ASSERT_TRUE(LoopUntil(*window, [&] { return window->Form().Busy(); }));
+  ASSERT_TRUE(gated.WaitForMove(3));
+  // The third move is in hand when the window goes; it is let through a
+  // little later, while the window waits for the batch.
+  std::thread release([&] {
+    Sleep(200);
+    gated.Open(-1);
+  });
   window.reset();
-  const int moved = slowed.moves.load();
-  EXPECT_LT(moved, kFiles);
-  EXPECT_EQ(UndoableFiles(journal), static_cast<std::size_t>(moved));
+  release.join();
+  EXPECT_EQ(slowed.moves.load(), 3);
+  EXPECT_EQ(UndoableFiles(journal), 3u);
   std::size_t renamed = 0;
   for (const std::string& path : OnDisk()) renamed += original.count(path) == 0;
-  EXPECT_EQ(renamed, static_cast<std::size_t>(moved));
+  EXPECT_EQ(renamed, 3u);
 }
 
 // A box the batch asks comes on the window's thread, over the list as the
