@@ -13,6 +13,7 @@ namespace {
 constexpr int kLineHeight = 24;
 constexpr int kMargin = 4;
 constexpr int kBarWidth = 160;
+constexpr int kMinBarWidth = 48;
 constexpr int kBarHeight = 14;
 constexpr int kStopWidth = 64;
 constexpr int kStopHeight = 20;
@@ -30,8 +31,9 @@ void SetVisible(HWND window, bool visible) {
 
 void Win32StatusLine::Create(HWND parent, HINSTANCE instance, int stopId, HWND tooltip) {
   parent_ = parent;
-  text_ = CreateWindowExA(0, "STATIC", "", WS_CHILD | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0,
-                          parent, nullptr, instance, nullptr);
+  text_ =
+      CreateWindowExA(0, "STATIC", "", WS_CHILD | SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS,
+                      0, 0, 0, 0, parent, nullptr, instance, nullptr);
   bar_ = CreateWindowExA(0, PROGRESS_CLASSA, nullptr, WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0, parent,
                          nullptr, instance, nullptr);
   stop_ = CreateWindowExA(0, "BUTTON", kStopCaption, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0,
@@ -49,16 +51,32 @@ void Win32StatusLine::Create(HWND parent, HINSTANCE instance, int stopId, HWND t
 }
 
 void Win32StatusLine::SetFont(HFONT font) {
+  font_ = font;
   for (HWND control : {text_, stop_})
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 int Win32StatusLine::Height(int dpi) { return ScaleToDpi(kLineHeight, static_cast<UINT>(dpi)); }
 
+int Win32StatusLine::TextWidth() const {
+  HDC dc = GetDC(text_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, shownText_.data(), static_cast<int>(shownText_.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(text_, dc);
+  return static_cast<int>(size.cx);
+}
+
 bool Win32StatusLine::Show(const StatusLine& line) {
+  bool rearrange = line.progress != progress_ || line.stoppable != stoppable_;
   if (line.text != shownText_) {
     shownText_ = line.text;
     SetWindowTextA(text_, shownText_.c_str());
+    // The bar gives the progress text the room it has grown to; it never
+    // takes it back during one run, so the bar does not twitch.
+    if (line.progress && TextWidth() + ScaleToDpi(6, static_cast<UINT>(dpi_)) > textRoom_)
+      rearrange = true;
   }
   if (line.progress) {
     const bool marquee = line.total == 0;
@@ -81,7 +99,6 @@ bool Win32StatusLine::Show(const StatusLine& line) {
     }
   }
   const bool visible = !line.text.empty() || line.progress;
-  const bool rearrange = line.progress != progress_ || line.stoppable != stoppable_;
   progress_ = line.progress;
   // The Stop button goes before it could keep the focus hidden away.
   if (stoppable_ && !line.stoppable && GetFocus() == stop_) SetFocus(parent_);
@@ -115,20 +132,28 @@ void Win32StatusLine::PlaceRight() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     right -= scale(kMargin);
   }
+  const int left = area_.left + scale(kMargin + 2);
   if (progress_) {
+    // As wide as designed where the window has room; in a narrow one the
+    // text comes first, down to a bar that still shows how far it got.
+    // Hinted text can draw a little wider than it measures.
+    textRoom_ = std::max(textRoom_, TextWidth() + scale(6));
+    const int width = std::clamp(right - left - textRoom_ - scale(kMargin), scale(kMinBarWidth),
+                                 scale(kBarWidth));
     const int h = scale(kBarHeight);
-    right -= scale(kBarWidth);
-    SetWindowPos(bar_, nullptr, right, top + (height - h) / 2, scale(kBarWidth), h,
+    right -= width;
+    SetWindowPos(bar_, nullptr, right, top + (height - h) / 2, width, h,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     right -= scale(kMargin);
+  } else {
+    textRoom_ = 0;
   }
   HDC dc = GetDC(text_);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(text_, WM_GETFONT, 0, 0)));
+  HGDIOBJ old = SelectObject(dc, font_);
   TEXTMETRICA metrics = {};
   GetTextMetricsA(dc, &metrics);
   SelectObject(dc, old);
   ReleaseDC(text_, dc);
-  const int left = area_.left + scale(kMargin + 2);
   const int textHeight = static_cast<int>(metrics.tmHeight);
   SetWindowPos(text_, nullptr, left, top + (height - textHeight) / 2, std::max(0, right - left),
                textHeight, SWP_NOZORDER | SWP_NOACTIVATE);

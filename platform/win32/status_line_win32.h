@@ -35,11 +35,14 @@ class Win32StatusLine {
 
  private:
   void PlaceRight();
+  // The width of the text shown, in the line's font.
+  int TextWidth() const;
 
   HWND parent_ = nullptr;
   HWND text_ = nullptr;
   HWND bar_ = nullptr;
   HWND stop_ = nullptr;
+  HFONT font_ = nullptr;
   RECT area_ = {};
   int dpi_ = 96;
   bool visible_ = false;
@@ -47,6 +50,7 @@ class Win32StatusLine {
   bool stoppable_ = false;
   bool marquee_ = false;
   std::string shownText_;
+  int textRoom_ = 0;  // what the progress text has needed so far
   int range_ = -1;
   int position_ = -1;
 };
