@@ -529,8 +529,15 @@ void Win32MainWindow::LayOut() {
                SWP_NOZORDER);
   // Inside listPanel's one-pixel bevel, above the status line.
   const RECT status = StatusArea();
-  SetWindowPos(fileList_.Handle(), nullptr, 1, listPanelTop + 1, std::max(0, width - 2),
+  // Unless told not to draw meanwhile, a list of many lines works out its
+  // scroll bars and lines over again at each step of the resize: a tenth of
+  // a second under Wine, when the status line comes or goes mid-batch.
+  HWND list = fileList_.Handle();
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SetWindowPos(list, nullptr, 1, listPanelTop + 1, std::max(0, width - 2),
                std::max(0, static_cast<int>(status.top) - listPanelTop - 2), SWP_NOZORDER);
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
   if (statusLine_.Visible()) statusLine_.LayOut(status, dpi_);
 }
 
