@@ -575,6 +575,9 @@ void Win32MainWindow::Run(F&& handler) {
   }
   --handlerDepth_;
   if (handlerDepth_ > 0) return;
+  // A command clears the last batch's summary without any other change the
+  // form would announce.
+  ShowWork();
   // While work runs, its results come over every few tens of milliseconds;
   // the list on screen follows them no oftener than a refresh allows.
   if (listDirty_ && (!form_.Busy() || GetTickCount64() - lastRefresh_ >= refreshGap_))

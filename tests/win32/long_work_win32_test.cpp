@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -209,6 +210,25 @@ TEST_F(SlowBatchWindow, DestroyingTheWindowMidBatchStopsAfterTheFileInHand) {
   std::size_t renamed = 0;
   for (const std::string& path : OnDisk()) renamed += original.count(path) == 0;
   EXPECT_EQ(renamed, 3u);
+}
+
+TEST_F(SlowBatchWindow, TheSummaryStaysUntilTheNextCommand) {
+  Win32MainWindow::TestHooks hooks;
+  hooks.prompter = &prompter;
+  hooks.input = [](const InputArgs&) -> std::optional<std::string> { return std::nullopt; };
+  window->SetTestHooks(hooks);
+  window->DropPaths({box.Path("f000.jpg"), box.Path("f001.jpg")});
+  Command(CommandId::RenameFiles);
+  ASSERT_TRUE(Settle(*window));
+  EXPECT_TRUE(Status().Visible());
+  EXPECT_EQ(TextOf(Status().Text()), "2 files renamed");
+  Command(CommandId::About);
+  ASSERT_TRUE(Settle(*window));
+  EXPECT_EQ(TextOf(Status().Text()), "2 files renamed") << "About is no command on the files";
+  // A command that ends up changing nothing still ends the summary.
+  Command(CommandId::StartNumber);
+  ASSERT_TRUE(Settle(*window));
+  EXPECT_FALSE(Status().Visible());
 }
 
 // A box the batch asks comes on the window's thread, over the list as the
