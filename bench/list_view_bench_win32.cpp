@@ -96,6 +96,14 @@ void Settle() {
   }
 }
 
+// The window's loop while the batch runs on its worker, until it has ended.
+void RunUntilIdle(Win32MainWindow& window) {
+  while (window.Form().Busy()) {
+    Settle();
+    if (window.Form().Busy()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
 int Run() {
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
@@ -144,8 +152,10 @@ int Run() {
     Settle();
     const long paints = window.fileList().PaintCount();
     const int refreshes = window.FileListRefreshes();
-    windowBatch =
-        std::min(windowBatch, Seconds([&] { SendMessageA(main, WM_COMMAND, rename, 0); }));
+    windowBatch = std::min(windowBatch, Seconds([&] {
+                             SendMessageA(main, WM_COMMAND, rename, 0);
+                             RunUntilIdle(window);
+                           }));
     batchPaints = window.fileList().PaintCount() - paints;
     batchRefreshes = window.FileListRefreshes() - refreshes;
     Settle();

@@ -31,6 +31,10 @@ constexpr int kCommandBase = 100;
 constexpr int kToolbarId = 10;
 constexpr int kNameBoxId = 11;
 constexpr int kFileListId = 12;
+constexpr int kStopButtonId = 13;
+// Brings the work's results over to the list while it runs.
+constexpr UINT_PTR kPumpTimerId = 1;
+constexpr UINT kPumpMilliseconds = 25;
 
 HICON LoadProgramIcon(HINSTANCE instance, int size) {
   return static_cast<HICON>(
@@ -93,6 +97,28 @@ Win32MainWindow::Win32MainWindow(HINSTANCE instance, const ApplicationInfo& appl
 }
 
 Win32MainWindow::~Win32MainWindow() {
+  // The worker may be waiting for an answer from this thread: the loop goes
+  // on until the batch has ended after its file in hand. A quit that comes
+  // meanwhile is the caller's, and stays for its loop.
+  if (form_.Busy()) {
+    Run([this] { form_.StopClick(); });
+    std::optional<WPARAM> quit;
+    while (form_.Busy()) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+          quit = message.wParam;
+          continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+      Run([this] { form_.PumpWork(); });
+      if (form_.Busy()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    if (quit) PostQuitMessage(static_cast<int>(*quit));
+  }
+  runner_.Join();
   if (window_ != nullptr) DestroyWindow(window_);
   if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
   if (images_ != nullptr) ImageList_Destroy(images_);
@@ -116,6 +142,7 @@ bool Win32MainWindow::Create() {
                             kMainFormBounds.left, kMainFormBounds.top, Scale(kMainFormBounds.width),
                             Scale(kMainFormBounds.height), nullptr, menu_, instance_, this);
   if (window_ == nullptr) return false;
+  runner_.SetWindow(window_);
   // The monitor the window landed on may be scaled otherwise than the system.
   const int dpi = static_cast<int>(WindowDpi(window_));
   if (dpi != dpi_) {
@@ -265,6 +292,7 @@ void Win32MainWindow::DpiChanged(int dpi, LPARAM suggested) {
   font_ = CreateUiFont(static_cast<UINT>(dpi_));
   for (HWND control : {nameLabel_, nameBox_, fileList_.Handle()})
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  statusLine_.SetFont(font_);
   SizeToolbar();
   SetIcons();
   if (old != nullptr) DeleteObject(old);
@@ -299,6 +327,9 @@ void Win32MainWindow::CreateControls() {
   tool.uId = reinterpret_cast<UINT_PTR>(nameBox_);
   tool.lpszText = const_cast<char*>(kNameBoxHint);
   SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+
+  statusLine_.Create(window_, instance_, kStopButtonId, tooltip_);
+  statusLine_.SetFont(font_);
 }
 
 void Win32MainWindow::LayOut() {
@@ -332,9 +363,25 @@ void Win32MainWindow::LayOut() {
   SetWindowPos(nameBox_, nullptr, nameBoxLeft, namePanelTop + Scale(kNameBoxBounds.top),
                std::max(0, NameBoxWidthFor(width, nameBoxLeft)), Scale(kNameBoxBounds.height),
                SWP_NOZORDER);
-  // Inside listPanel's one-pixel bevel.
-  SetWindowPos(fileList_.Handle(), nullptr, 1, listPanelTop + 1, std::max(0, width - 2),
-               std::max(0, static_cast<int>(client.bottom) - listPanelTop - 2), SWP_NOZORDER);
+  // Inside listPanel's one-pixel bevel, above the status line.
+  const RECT status = StatusArea();
+  // Unless told not to draw meanwhile, a list of many lines works out its
+  // scroll bars and lines over again at each step of the resize: a tenth of
+  // a second under Wine, when the status line comes or goes mid-batch.
+  HWND list = fileList_.Handle();
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SetWindowPos(list, nullptr, 1, listPanelTop + 1, std::max(0, width - 2),
+               std::max(0, static_cast<int>(status.top) - listPanelTop - 2), SWP_NOZORDER);
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+  if (statusLine_.Visible()) statusLine_.LayOut(status, dpi_);
+}
+
+RECT Win32MainWindow::StatusArea() const {
+  RECT client;
+  GetClientRect(window_, &client);
+  const int height = statusLine_.Visible() ? Win32StatusLine::Height(dpi_) : 0;
+  return {0, client.bottom - height, client.right, client.bottom};
 }
 
 void Win32MainWindow::Paint(HDC dc) {
@@ -347,8 +394,10 @@ void Win32MainWindow::Paint(HDC dc) {
   DrawEdge(dc, &bevel, EDGE_ETCHED, BF_TOP);
   RECT namePanel = {0, namePanelTop, client.right, listPanelTop};
   DrawEdge(dc, &namePanel, BDR_RAISEDINNER, BF_RECT);
-  RECT listPanel = {0, listPanelTop, client.right, client.bottom};
+  const RECT status = StatusArea();
+  RECT listPanel = {0, listPanelTop, client.right, status.top};
   DrawEdge(dc, &listPanel, BDR_RAISEDINNER, BF_RECT);
+  if (statusLine_.Visible()) statusLine_.Paint(dc, status);
 }
 
 template <typename F>
@@ -362,7 +411,13 @@ void Win32MainWindow::Run(F&& handler) {
   }
   --handlerDepth_;
   if (handlerDepth_ > 0) return;
-  if (listDirty_) RefreshFileList();
+  // A command clears the last batch's summary without any other change the
+  // form would announce.
+  ShowWork();
+  // While work runs, its results come over every few tens of milliseconds;
+  // the list on screen follows them no oftener than a refresh allows.
+  if (listDirty_ && (!form_.Busy() || GetTickCount64() - lastRefresh_ >= refreshGap_))
+    RefreshFileList();
   if (quitRequested_ && !quitPosted_) {
     quitPosted_ = true;
     PostQuitMessage(0);
@@ -414,6 +469,13 @@ void Win32MainWindow::OnToolTip(NMHDR* header) {
 bool Win32MainWindow::PreTranslateMessage(MSG& message) {
   if (window_ == nullptr || (message.hwnd != window_ && !IsChild(window_, message.hwnd)))
     return false;
+  // Escape stops the work wherever the focus is; a box that is open has
+  // its own loop and keeps Escape for itself. Alt+S is the Stop button's.
+  if ((message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && form_.Busy()) ||
+      (message.message == WM_SYSKEYDOWN && message.wParam == 'S' && statusLine_.Stoppable())) {
+    Run([this] { form_.StopClick(); });
+    return true;
+  }
   // The key of a command that is not available now is left to the focused
   // control: with no rename to undo, Ctrl+Z is the name box's own undo.
   bool disabledKey = false;
@@ -473,6 +535,10 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           const std::string text = WindowText(nameBox_);
           Run([&] { form_.NameBoxChange(text); });
         }
+        return 0;
+      }
+      if (lParam != 0 && reinterpret_cast<HWND>(lParam) == statusLine_.StopButton()) {
+        if (HIWORD(wParam) == BN_CLICKED) Run([this] { form_.StopClick(); });
         return 0;
       }
       if (lParam != 0 && reinterpret_cast<HWND>(lParam) != toolbar_) break;
@@ -535,7 +601,15 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetFocus(lastFocus_ != nullptr ? lastFocus_ : nameBox_);
       }
       return 0;
-    case WM_SETFOCUS: SetFocus(lastFocus_ != nullptr ? lastFocus_ : nameBox_); return 0;
+    case WM_SETFOCUS:
+      // Not to the Stop button once it has gone.
+      SetFocus(lastFocus_ != nullptr && IsWindowVisible(lastFocus_) ? lastFocus_ : nameBox_);
+      return 0;
+    case WM_TIMER:
+      if (wParam != kPumpTimerId) break;
+      Run([this] { form_.PumpWork(); });
+      return 0;
+    case kRunOnWindowThreadMessage: Run([lParam] { Win32WorkRunner::RunCall(lParam); }); return 0;
     case WM_CLOSE: {
       bool mayClose = true;
       Run([&] { mayClose = form_.FormCloseQuery(); });
@@ -544,6 +618,11 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_NCDESTROY: window_ = nullptr; break;
+  }
+  if (message == Win32TaskbarProgress::ButtonCreatedMessage()) {
+    taskbar_.ButtonCreated(window_);
+    taskbar_.Show(form_.Status());
+    return 0;
   }
   return DefWindowProcA(window_, message, wParam, lParam);
 }
@@ -557,6 +636,7 @@ Button Win32MainWindow::Ask(const MessageArgs& args) {
 
 void Win32MainWindow::StateChanged() {
   if (menu_ == nullptr) return;
+  std::size_t row = 0;
   for (const MenuLayout& entry : MainMenu()) {
     for (const MenuItemRow& item : entry.items) {
       if (item.kind != MenuItemKind::Command) continue;
@@ -574,15 +654,49 @@ void Win32MainWindow::StateChanged() {
         info.fMask |= MIIM_STRING;
         info.dwTypeData = text.data();
       }
-      SetMenuItemInfoA(menu_, id, FALSE, &info);
+      // As with the toolbar: an item that stays as it is is left alone.
+      std::pair<UINT, std::string> shown{info.fState, text};
+      if (row >= menuShown_.size()) menuShown_.resize(row + 1);
+      if (menuShown_[row] != shown) {
+        SetMenuItemInfoA(menu_, id, FALSE, &info);
+        menuShown_[row] = std::move(shown);
+      }
+      ++row;
     }
   }
   if (toolbar_ != nullptr)
-    for (const ToolButtonRow& entry : ToolbarButtons())
-      if (entry.image >= 0)
-        SendMessageA(toolbar_, TB_ENABLEBUTTON,
-                     static_cast<WPARAM>(CommandControlId(entry.command)),
-                     MAKELPARAM(form_.Enabled(entry.command) ? TRUE : FALSE, 0));
+    for (const ToolButtonRow& entry : ToolbarButtons()) {
+      if (entry.image < 0) continue;
+      const auto id = static_cast<WPARAM>(CommandControlId(entry.command));
+      const bool enabled = form_.Enabled(entry.command);
+      // Called every few tens of milliseconds while work runs: a button
+      // that stays as it is is not drawn again.
+      if ((SendMessageA(toolbar_, TB_ISBUTTONENABLED, id, 0) != 0) != enabled)
+        SendMessageA(toolbar_, TB_ENABLEBUTTON, id, MAKELPARAM(enabled ? TRUE : FALSE, 0));
+    }
+  ShowWork();
+}
+
+void Win32MainWindow::ShowWork() {
+  if (window_ == nullptr) return;
+  const StatusLine line = form_.Status();
+  if (statusLine_.Show(line)) {
+    LayOut();
+    // The list panel's lower edge moved, and the line's own edge came or went.
+    RECT client;
+    GetClientRect(window_, &client);
+    RECT foot = {0, client.bottom - Win32StatusLine::Height(dpi_) - Scale(4), client.right,
+                 client.bottom};
+    InvalidateRect(window_, &foot, TRUE);
+  }
+  taskbar_.Show(line);
+  if (form_.Busy() != pumpTimer_) {
+    pumpTimer_ = form_.Busy();
+    if (pumpTimer_)
+      SetTimer(window_, kPumpTimerId, kPumpMilliseconds, nullptr);
+    else
+      KillTimer(window_, kPumpTimerId);
+  }
 }
 
 void Win32MainWindow::FileListChanged(const FileListChange& change) {

@@ -7,8 +7,11 @@
 
 #include "platform/win32/file_list_view_win32.h"
 #include "platform/win32/list_box_order_win32.h"
+#include "platform/win32/status_line_win32.h"
+#include "platform/win32/taskbar_progress_win32.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/window_impl_win32.h"
+#include "platform/win32/work_runner_win32.h"
 #include "ui/main_form.h"
 
 namespace tavorin {
@@ -69,6 +72,8 @@ class Win32MainWindow final : public FormView {
   // How often the list was brought up to date on screen; a big batch must
   // not do it per entry.
   int FileListRefreshes() const { return fileListRefreshes_; }
+  // The line at the window's foot: the progress, Stop and the summary.
+  const Win32StatusLine& statusLine() const { return statusLine_; }
 
   // FormView.
   Button Ask(const MessageArgs& args) override;
@@ -81,6 +86,8 @@ class Win32MainWindow final : public FormView {
   void ShowAbout() override;
   void ShowPreview(const Preview& preview) override;
   void Quit() override;
+  // Long work runs on a thread of the window's own.
+  WorkRunner* Runner() override { return &runner_; }
 
  private:
   friend class WindowImpl<Win32MainWindow>;
@@ -106,6 +113,11 @@ class Win32MainWindow final : public FormView {
   void DropFiles(HDROP drop);
   void RefreshFileList();
   void OnToolTip(NMHDR* header);
+  // The status line, the task bar button and the pump's timer as the
+  // form's work stands.
+  void ShowWork();
+  // Where the status line goes; empty while it is hidden.
+  RECT StatusArea() const;
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
   HINSTANCE instance_;
@@ -115,6 +127,13 @@ class Win32MainWindow final : public FormView {
   MainForm form_;
   TestHooks hooks_;
   Win32AboutBox* aboutBox_ = nullptr;
+  // After form_: its worker may use the form until it has been joined.
+  Win32WorkRunner runner_;
+  Win32StatusLine statusLine_;
+  Win32TaskbarProgress taskbar_;
+  bool pumpTimer_ = false;
+  // What each command item of the menu shows, in the menu table's order.
+  std::vector<std::optional<std::pair<UINT, std::string>>> menuShown_;
 
   HWND window_ = nullptr;
   HWND toolbar_ = nullptr;

@@ -23,6 +23,7 @@
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/win32_sandbox.h"
+#include "tests/win32/window_loop.h"
 
 namespace tavorin::testing {
 namespace {
@@ -141,6 +142,10 @@ class MainWindow : public ::testing::Test {
     KillTimer(nullptr, watchdog);
     return code;
   }
+  // Handles what was posted so far and waits for the work it started (a
+  // batch, an Undo, a Preview, reading dates), as a user would before the
+  // next command: a command that comes meanwhile finds it greyed.
+  void Settle() { EXPECT_TRUE(testing::Settle(*window)) << "the work did not end"; }
   std::string FileListText() const { return window->fileList().Text(); }
   std::string MenuText(CommandId command) const {
     char text[256] = {};
@@ -191,6 +196,7 @@ TEST_F(MainWindow, DroppedFilesAreRenamedAndExitSavesTheSettingsOnce) {
   Command(CommandId::StartNumber);
   Type("trip");
   Key(window->nameBox(), VK_RETURN);
+  Settle();
   Key(window->nameBox(), VK_F1);
   Command(CommandId::Exit);
   EXPECT_EQ(RunLoop(), 0);
@@ -350,6 +356,7 @@ TEST_F(MainWindow, CommandLineFilesArriveAsADropAndAreRenamed) {
   EXPECT_TRUE(ToolButtonEnabled(CommandId::RenameFiles));
   Type("trip");
   Key(window->nameBox(), VK_RETURN);
+  Settle();
   Command(CommandId::Exit);
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(box.Files(""), (std::vector<std::string>{"trip01.jpg", "trip02.JPG"}));
@@ -374,8 +381,11 @@ TEST_F(MainWindow, ABigBatchRewritesTheListOnlyNowAndThen) {
   Drop(paths);
   // The user looks at the second page while the batch runs.
   PostMessageA(window->fileList().Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  Settle();
+  const std::size_t page = window->fileList().VisibleLineCount();
   Type("n");
   Key(window->nameBox(), VK_RETURN);
+  Settle();
   Command(CommandId::Exit);
   RunLoop();
   EXPECT_LE(window->FileListRefreshes(), 4);
@@ -383,7 +393,8 @@ TEST_F(MainWindow, ABigBatchRewritesTheListOnlyNowAndThen) {
   EXPECT_LE(window->fileList().PaintCount(), 10);
   const Win32FileListView& list = window->fileList();
   EXPECT_EQ(list.Line(4999), "C:\\pics\\n5000.JPG") << "the list shows where the batch ended";
-  EXPECT_EQ(list.FirstVisibleLine(), list.VisibleLineCount()) << "and stays where the user left it";
+  // The summary's line below the list takes some of its lines, not its place.
+  EXPECT_EQ(list.FirstVisibleLine(), page) << "and stays where the user left it";
 }
 
 TEST_F(MainWindow, AboutBoxHidesOnItsSurfacesAndOnDeactivation) {
@@ -551,8 +562,11 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
   Type("n");
   Command(CommandId::Confirm);
   Command(CommandId::Preview);
+  Settle();
   Command(CommandId::RenameFiles);
+  Settle();
   Command(CommandId::Undo);
+  Settle();
   Command(CommandId::Exit);
   EXPECT_EQ(RunLoop(), 0);
   watcher.join();
@@ -644,7 +658,9 @@ TEST_F(MainWindow, MixedCameraFolderDroppedWithDateTakenComesOutInShootingOrder)
   Command(CommandId::SortByName);
   Command(CommandId::SortKeyDateTaken);
   Drop(dropped);
+  Settle();
   Command(CommandId::Preview);
+  Settle();
   Command(CommandId::Exit);
   EXPECT_EQ(RunLoop(), 0);
   watcher.join();

@@ -3,10 +3,14 @@
 //   cmake/wine_test_runner.sh build/win64/tests/win32/win32_screenshots.exe 'Z:\tmp\shots'
 // tests/win32/take_screenshots.sh does that and turns them into PNG files.
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,6 +52,32 @@ RECT WithMenus(HWND window) {
   }
   return Grown(area, 4);
 }
+
+// A disk that can be made as slow as a camera card, so that a batch lasts
+// long enough to show its progress.
+class PacedFileSystem : public FileSystem {
+ public:
+  explicit PacedFileSystem(FileSystem& inner) : inner_(inner) {}
+  void BeginBatch() override { inner_.BeginBatch(); }
+  void EndBatch() override { inner_.EndBatch(); }
+  bool FileExists(const std::string& p) override { return inner_.FileExists(p); }
+  bool StemExists(const std::string& s) override { return inner_.StemExists(s); }
+  std::string StemOwner(const std::string& s) override { return inner_.StemOwner(s); }
+  MoveResult Move(const std::string& from, const std::string& to) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+    return inner_.Move(from, to);
+  }
+  FileStamp Identify(const std::string& p) override { return inner_.Identify(p); }
+  bool RemoveClaim(const std::string& p, const FileStamp& s) override {
+    return inner_.RemoveClaim(p, s);
+  }
+  void SetClaimListener(ClaimListener* l) override { inner_.SetClaimListener(l); }
+
+  std::atomic<int> delayMs{0};
+
+ private:
+  FileSystem& inner_;
+};
 
 std::vector<std::function<void()>>* gSteps = nullptr;
 std::size_t gNext = 0;
@@ -107,7 +137,35 @@ int Run(const std::string& folder) {
       RemoveDirectoryA(root.c_str());
     }
   } holiday;
-  Win32FileSystem fileSystem;
+  // Forty photos on a camera card, for the progress of a batch.
+  struct Card {
+    std::string root = "C:\\Pictures\\Camera card";
+    std::vector<std::string> paths;
+    Card() {
+      CreateDirectoryA(root.c_str(), nullptr);
+      for (int i = 1; i <= 40; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DSC_%04d.JPG", 4100 + i);
+        paths.push_back(root + "\\" + name);
+        CloseHandle(CreateFileA(paths.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                nullptr));
+      }
+    }
+    ~Card() {
+      // Whatever names the stopped batch left.
+      WIN32_FIND_DATAA found;
+      HANDLE search = FindFirstFileA((root + "\\*").c_str(), &found);
+      if (search != INVALID_HANDLE_VALUE) {
+        do {
+          DeleteFileA((root + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+      }
+      RemoveDirectoryA(root.c_str());
+    }
+  } card;
+  Win32FileSystem disk;
+  PacedFileSystem fileSystem(disk);
   Win32Workspace workspace;
   workspace.SetCurrentDirectory(root);
   MemoryHive hive;
@@ -199,6 +257,8 @@ int Run(const std::string& folder) {
         shot(Grown(WindowArea(popup), 4), "win_message_error");
         PressKey(popup, VK_ESCAPE);
       },
+      // The batch's one-line summary at the window's foot.
+      [&] { shot(Grown(WindowArea(main), 4), "win_main_summary"); },
       [&] { command(CommandId::StartNumber); },
       [&] {
         HWND popup = dialog("Number from");
@@ -237,6 +297,16 @@ int Run(const std::string& folder) {
         shot(Grown(WindowArea(message), 4), "win_message_undo");
         PressKey(message, VK_RETURN);
       },
+      // A batch on a slow card: its progress, then Stop.
+      [&] {
+        fileSystem.delayMs = 60;
+        window.DropPaths(card.paths);
+        command(CommandId::RenameFiles);
+      },
+      [&] { PressKey(dialog("Confirm"), 'Y'); },
+      [&] { shot(Grown(WindowArea(main), 4), "win_main_progress"); },
+      [&] { PostMessageA(window.statusLine().StopButton(), BM_CLICK, 0, 0); },
+      [&] { shot(Grown(WindowArea(main), 4), "win_main_stopped"); },
       [&] { PostQuitMessage(0); },
   };
   gSteps = &steps;
