@@ -797,7 +797,10 @@ void MainForm::Execute(CommandId command) {
   const MenuItemRow* entry = FindCommand(command);
   if (entry == nullptr || entry->click == nullptr || !Enabled(command)) return;
   // The last batch's summary stays until the next command.
-  if (command != CommandId::Help && command != CommandId::About) summary_.clear();
+  if (command != CommandId::Help && command != CommandId::About && !summary_.empty()) {
+    summary_.clear();
+    Changed();
+  }
   (this->*entry->click)();
 }
 

@@ -232,8 +232,12 @@ TEST_F(LongWork, WhileABatchRunsOnlyWhatLeavesTheListAndFilesAloneIsAvailable) {
   // The summary stays until the next command.
   form.Execute(CommandId::About);
   EXPECT_EQ(form.Status().text, "1 file renamed");
-  form.Execute(CommandId::Letters);
+  // Also a command that changes nothing else, such as a cancelled "Number
+  // from": the view must hear that the line is blank now.
+  const int changesBefore = view.stateChanges;
+  form.Execute(CommandId::StartNumber);
   EXPECT_EQ(form.Status().text, "");
+  EXPECT_GT(view.stateChanges, changesBefore);
 }
 
 TEST_F(LongWork, StopEndsAfterTheFileInHandAndUndoTakesBackExactlyThoseMoves) {
