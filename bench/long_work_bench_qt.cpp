@@ -344,10 +344,12 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kFastRounds; ++round) {
     const std::string fastWindow = MakeScratchDir("longwork-window");
     const std::string fastHeadless = MakeScratchDir("longwork-headless");
-    fastAlone = std::min(
-        fastAlone, Headless(disk, MakeRandomFiles(fastHeadless, kFastFiles, 31u + 2u * round)));
-    const Batch windowed =
-        Windowed(disk, MakeRandomFiles(fastWindow, kFastFiles, 32u + 2u * round), x11);
+    fastAlone = std::min(fastAlone,
+                         Headless(disk, MakeRandomFiles(fastHeadless, kFastFiles,
+                                                        31u + 2u * static_cast<unsigned>(round))));
+    const Batch windowed = Windowed(
+        disk, MakeRandomFiles(fastWindow, kFastFiles, 32u + 2u * static_cast<unsigned>(round)),
+        x11);
     if (windowed.seconds < fast.seconds) fast = windowed;
     RemoveTree(fastWindow);
     RemoveTree(fastHeadless);
@@ -363,7 +365,8 @@ int main(int argc, char** argv) {
   std::vector<double> stops;
   for (int round = 0; round < kStopRounds; ++round) {
     const std::string dir = MakeScratchDir("longwork-stop");
-    stops.push_back(StopLatencyMs(slowed, MakeRandomFiles(dir, kSlowFiles, 40u + round)));
+    stops.push_back(StopLatencyMs(
+        slowed, MakeRandomFiles(dir, kSlowFiles, 40u + static_cast<unsigned>(round))));
     RemoveTree(dir);
   }
   std::sort(stops.begin(), stops.end());

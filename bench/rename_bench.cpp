@@ -219,6 +219,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& folder =
     }
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     ::execv(args[0], args.data());
@@ -261,7 +262,7 @@ struct Row {
       noBell;
 };
 
-std::string g_fileRename;  // the program, when it is installed
+std::string gFileRename;  // the program, when it is installed
 
 Row MeasureOnce(const std::string& base, int n) {
   Row row;
@@ -277,10 +278,10 @@ Row MeasureOnce(const std::string& base, int n) {
   watchedPaths = {};
   RemoveTree(watchedDir.root);
 
-  if (!g_fileRename.empty()) {
+  if (!gFileRename.empty()) {
     const Folder perlDir = MakeDeepFolder(base, "file-rename");
     const std::vector<std::string> perlPaths = MakeRandomFiles(perlDir.deep, n, 11);
-    row.fileRename = FileRenameRun(g_fileRename, perlPaths, perlDir.deep);
+    row.fileRename = FileRenameRun(gFileRename, perlPaths, perlDir.deep);
     RequireFile(ExpectedNames(perlDir.deep, n).back());
     RemoveTree(perlDir.root);
   }
@@ -393,8 +394,16 @@ JournalStartUp LargeJournalStartUp(const std::string& base) {
       const std::string folder = "/media/user/CARD/DCIM/100CANON/";
       const std::string tail(64, 'x');
       for (int i = 0; i < kMoves; ++i)
-        journaled.Move(folder + "holiday " + tail + std::to_string(i) + ".jpg",
-                       folder + "pic" + tail + std::to_string(i) + ".jpg");
+        journaled.Move(std::string(folder)
+                           .append("holiday ")
+                           .append(tail)
+                           .append(std::to_string(i))
+                           .append(".jpg"),
+                       std::string(folder)
+                           .append("pic")
+                           .append(tail)
+                           .append(std::to_string(i))
+                           .append(".jpg"));
       journaled.EndBatch();
     };
   });
@@ -520,7 +529,8 @@ Measurement OnFreshCard(
   }
   const std::string folder = mount + "/" + kCardFolder;
   std::vector<std::string> paths;
-  for (const std::string& name : card.names) paths.push_back(folder + "/" + name);
+  for (const std::string& name : card.names)
+    paths.push_back(std::string(folder).append("/").append(name));
   const Measurement m = run(std::move(paths), folder);
   RequireFile(ExpectedNames(folder, static_cast<int>(card.names.size())).back());
   Unmount(mount);
@@ -533,9 +543,10 @@ struct CardRow {
 
 CardRow MeasureCardOnce(const Card& card, const std::string& stateBase) {
   CardRow row;
-  row.loop = OnFreshCard(card, [](std::vector<std::string> paths, const std::string& folder) {
-    return InChild([&] { return [&] { ClaimBaseline(paths, folder); }; });
-  });
+  row.loop =
+      OnFreshCard(card, [](const std::vector<std::string>& paths, const std::string& folder) {
+        return InChild([&] { return [&] { ClaimBaseline(paths, folder); }; });
+      });
   row.first = OnFreshCard(card, [](std::vector<std::string> paths, const std::string&) {
     return InChild([&] { return PrepareBatch(std::move(paths), kCommonName, kWidth); });
   });
@@ -546,10 +557,10 @@ CardRow MeasureCardOnce(const Card& card, const std::string& stateBase) {
     return InChild([&] { return PrepareBatch(std::move(paths), kCommonName, kWidth, state); });
   });
   RemoveTree(state);
-  if (!g_fileRename.empty())
+  if (!gFileRename.empty())
     row.fileRename =
-        OnFreshCard(card, [](std::vector<std::string> paths, const std::string& folder) {
-          return FileRenameRun(g_fileRename, paths, folder);
+        OnFreshCard(card, [](const std::vector<std::string>& paths, const std::string& folder) {
+          return FileRenameRun(gFileRename, paths, folder);
         });
   return row;
 }
@@ -585,7 +596,7 @@ void MeasureCard(const std::string& imageBase, const std::string& stateBase, int
   std::printf("%-6s %8d  %-30s %8.3f s  %5.2fx the loop\n", "card", n,
               "first batch with undo journal", best.journaled.seconds,
               best.journaled.seconds / loop);
-  if (!g_fileRename.empty())
+  if (!gFileRename.empty())
     std::printf("%-6s %8d  %-30s %8.3f s  %5.2fx the loop\n", "card", n, "file-rename (perl)",
                 best.fileRename.seconds, best.fileRename.seconds / loop);
 }
@@ -620,8 +631,8 @@ int main(int argc, char** argv) {
     std::printf("(%s is tmpfs: no disk rows; name a disk folder with --disk DIR)\n", disk.c_str());
   }
 
-  g_fileRename = FindProgram("file-rename");
-  if (g_fileRename.empty())
+  gFileRename = FindProgram("file-rename");
+  if (gFileRename.empty())
     std::printf("file-rename: skipped, not installed (Debian's package rename)\n");
 
   const Measurement claimed = ClaimedFolderBatch(places.front().second);
@@ -670,7 +681,7 @@ int main(int argc, char** argv) {
           "(io_uring refused) %.3f s, %.2fx the watched floor\n",
           label.c_str(), n, row.first.seconds / row.watched.seconds, row.noBell.seconds,
           row.noBell.seconds / row.watched.seconds);
-      if (!g_fileRename.empty())
+      if (!gFileRename.empty())
         std::printf(
             "%-6s %8d  file-rename (perl) %.3f s, ratio %.2f; first batch %.2f and with undo "
             "journal %.2f (target: both below it)\n",

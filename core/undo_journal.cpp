@@ -87,7 +87,8 @@ class Reader {
     if (bytes_.size() < static_cast<std::size_t>(size)) return false;
     value = 0;
     for (int i = 0; i < size; ++i)
-      value |= static_cast<T>(static_cast<unsigned char>(bytes_[i])) << (8 * i);
+      value |= static_cast<T>(static_cast<unsigned char>(bytes_[static_cast<std::size_t>(i)]))
+               << (8 * i);
     bytes_.remove_prefix(static_cast<std::size_t>(size));
     return true;
   }

@@ -69,6 +69,11 @@ format_check() {
 lint() {
   format_check
   cmake --preset linux >/dev/null
+  tidy
+}
+
+# clang-tidy alone, over a configured Linux build.
+tidy() {
   # The build's flags are GCC's; clang skips the ones it does not know.
   local files=() log=build/linux/lint.log started=$SECONDS
   local root
@@ -81,7 +86,7 @@ lint() {
     echo "clang-tidy found the above (the whole run: $log)." >&2
     return 1
   fi
-  echo "Format and clang-tidy clean, in $((SECONDS - started)) s."
+  echo "clang-tidy clean, in $((SECONDS - started)) s."
 }
 
 # The imported functions of a PE file, one a line.
@@ -197,10 +202,11 @@ case "${1:-}" in
     ;;
   test)
     install_packages "${test_packages[@]}"
-    # A file out of format fails the run. clang-tidy (the lint verb) is not
-    # run here yet: the tree still has findings it reports.
+    # A file out of format fails the run at once; clang-tidy needs the
+    # build's generated headers, so it comes after the build.
     format_check
     build linux
+    tidy
     ctest --preset linux -j2
     # The reader of photo and video dates meets files from anyone.
     scripts/fuzz.sh 25

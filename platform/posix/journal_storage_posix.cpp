@@ -237,7 +237,7 @@ bool PosixJournalStorage::TakeOverLeftBatch() {
     // hang the program, and a link may lead anywhere: nothing here is
     // trusted, and the user hears why.
     const auto untrusted = [&](const std::string& why) {
-      problem_ = "the undo journal \"" + path + "\" " + why;
+      problem_ = std::string("the undo journal \"").append(path).append("\" ").append(why);
       if (fd_ >= 0) ::close(fd_);
       fd_ = -1;
       name_.clear();
@@ -418,7 +418,7 @@ void PosixJournalStorage::Close() {
 
 bool PosixJournalStorage::Read(const std::function<bool(std::string_view)>& piece) {
   if (fd_ < 0) return false;
-  std::vector<char> buffer(64 * 1024);
+  std::vector<char> buffer(std::size_t{64} * 1024);
   off_t at = 0;
   for (;;) {
     std::size_t want = buffer.size();

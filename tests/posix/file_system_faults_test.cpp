@@ -427,7 +427,7 @@ struct MoveCallCounts {
   int noReplace = 0, link = 0, unlink = 0, claim = 0, renameOver = 0;
   bool operator==(const MoveCallCounts&) const = default;
 };
-MoveCallCounts g_counts;
+MoveCallCounts gCounts;
 void PrintTo(const MoveCallCounts& c, std::ostream* out) {
   *out << "{noReplace " << c.noReplace << ", link " << c.link << ", unlink " << c.unlink
        << ", claim " << c.claim << ", renameOver " << c.renameOver << "}";
@@ -437,29 +437,29 @@ TEST(PosixFileSystemMove, AVolumeIsAskedNoMoreAfterItsFirstRefusal) {
   static PosixFileSystem::MoveCalls system = PosixFileSystem::SystemMoveCalls();
   PosixFileSystem::MoveCalls counted;
   counted.renameNoReplace = [](int a, const char* b, int c, const char* d) {
-    ++g_counts.noReplace;
+    ++gCounts.noReplace;
     return NoReplaceRefused(a, b, c, d);
   };
   counted.unlink = [](int a, const char* b) {
-    ++g_counts.unlink;
+    ++gCounts.unlink;
     return system.unlink(a, b);
   };
   counted.claim = [](int a, const char* b) {
-    ++g_counts.claim;
+    ++gCounts.claim;
     return system.claim(a, b);
   };
   counted.renameOver = [](int a, const char* b, int c, const char* d) {
-    ++g_counts.renameOver;
+    ++gCounts.renameOver;
     return system.renameOver(a, b, c, d);
   };
   auto noLinks = counted;
   noLinks.link = [](int a, const char* b, int c, const char* d) {
-    ++g_counts.link;
+    ++gCounts.link;
     return LinksRefused(a, b, c, d);
   };
   auto links = counted;
   links.link = [](int a, const char* b, int c, const char* d) {
-    ++g_counts.link;
+    ++gCounts.link;
     return system.link(a, b, c, d);
   };
   struct Row {
@@ -497,14 +497,14 @@ TEST(PosixFileSystemMove, AVolumeIsAskedNoMoreAfterItsFirstRefusal) {
       }
       if (row.strangersFileFirst && ::chown(paths[0].c_str(), 4242, 4242) != 0)
         GTEST_SKIP() << "cannot give a file to another user here";
-      g_counts = {};
+      gCounts = {};
       FileList list;
       list.Assign(paths);
       ScriptedPrompter prompter;
       RenameAll(list, box.Fs(), prompter, common, 1, PosixOptions());
       EXPECT_EQ(prompter.Shown().size(), 0u);
       EXPECT_EQ(box.Read(common + "5.jpg"), common + "src4.jpg");
-      EXPECT_EQ(g_counts, row.perBatch) << common;
+      EXPECT_EQ(gCounts, row.perBatch) << common;
     }
   }
 }

@@ -30,7 +30,7 @@ inline void WaitForWork(QtMainWindow& window) {
 
 // Runs `answer` on the first modal window to come up, from inside its own
 // loop; looked for every 5 ms, for two seconds.
-inline void WhenModalOpens(std::function<void(QWidget*)> answer) {
+inline void WhenModalOpens(const std::function<void(QWidget*)>& answer) {
   auto* poll = new QTimer;
   auto polls = std::make_shared<int>(0);
   QObject::connect(poll, &QTimer::timeout, [poll, polls, answer] {
