@@ -16,6 +16,8 @@
 #include <string_view>
 
 #include "core/ascii.h"
+#include "core/hash.h"
+#include "core/path.h"
 #include "core/stem_index.h"
 #include "core/undo_journal.h"
 #include "platform/posix/folder_posix.h"
@@ -27,10 +29,10 @@ namespace {
 // Splits "dir/name" into "dir" (or "." for a bare name) and "name"; the
 // views point into `path`.
 std::pair<std::string_view, std::string_view> SplitPath(std::string_view path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {".", path};
-  if (slash == 0) return {"/", path.substr(1)};
-  return {path.substr(0, slash), path.substr(slash + 1)};
+  const auto [directory, name] = tavorin::SplitPath(path, '/');
+  if (directory.empty()) return {".", name};
+  if (directory.size() == 1) return {"/", name};
+  return {directory.substr(0, directory.size() - 1), name};
 }
 
 bool NameAnswersStem(std::string_view name, std::string_view stem) {
@@ -71,11 +73,7 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::uint64_t NameHash(std::string_view name) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-  return hash ^ name.size();
-}
+std::uint64_t NameHash(std::string_view name) { return Fnv1a64(name) ^ name.size(); }
 
 bool Unsupported(int error) {
   return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
