@@ -24,6 +24,7 @@
 #include "platform/win32/workspace_win32.h"
 #include "tests/core/photo_samples.h"
 #include "tests/fakes/memory_hive.h"
+#include "tests/fakes/slowed_file_system.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/screen_capture.h"
 
@@ -52,32 +53,6 @@ RECT WithMenus(HWND window) {
   }
   return Grown(area, 4);
 }
-
-// A disk that can be made as slow as a camera card, so that a batch lasts
-// long enough to show its progress.
-class PacedFileSystem : public FileSystem {
- public:
-  explicit PacedFileSystem(FileSystem& inner) : inner_(inner) {}
-  void BeginBatch() override { inner_.BeginBatch(); }
-  void EndBatch() override { inner_.EndBatch(); }
-  bool FileExists(const std::string& p) override { return inner_.FileExists(p); }
-  bool StemExists(const std::string& s) override { return inner_.StemExists(s); }
-  std::string StemOwner(const std::string& s) override { return inner_.StemOwner(s); }
-  MoveResult Move(const std::string& from, const std::string& to) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
-    return inner_.Move(from, to);
-  }
-  FileStamp Identify(const std::string& p) override { return inner_.Identify(p); }
-  bool RemoveClaim(const std::string& p, const FileStamp& s) override {
-    return inner_.RemoveClaim(p, s);
-  }
-  void SetClaimListener(ClaimListener* l) override { inner_.SetClaimListener(l); }
-
-  std::atomic<int> delayMs{0};
-
- private:
-  FileSystem& inner_;
-};
 
 std::vector<std::function<void()>>* gSteps = nullptr;
 std::size_t gNext = 0;
@@ -165,7 +140,9 @@ int Run(const std::string& folder) {
     }
   } card;
   Win32FileSystem disk;
-  PacedFileSystem fileSystem(disk);
+  // As slow as a camera card once a batch should last long enough to show
+  // its progress.
+  SlowedFileSystem fileSystem(disk, std::chrono::microseconds(0));
   Win32Workspace workspace;
   workspace.SetCurrentDirectory(root);
   MemoryHive hive;
@@ -299,7 +276,7 @@ int Run(const std::string& folder) {
       },
       // A batch on a slow card: its progress, then Stop.
       [&] {
-        fileSystem.delayMs = 60;
+        fileSystem.SetDelay(std::chrono::milliseconds(60));
         window.DropPaths(card.paths);
         command(CommandId::RenameFiles);
       },
