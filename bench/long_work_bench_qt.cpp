@@ -38,6 +38,7 @@
 
 #include "bench/bench_common.h"
 #include "bench/bench_util.h"
+#include "bench/window_fakes.h"
 #include "core/ascii.h"
 #include "core/file_list.h"
 #include "core/rename_batch.h"
@@ -58,22 +59,6 @@ constexpr int kStopRounds = 5;
 constexpr int kFastRounds = 3;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-class NoHive : public SettingsHive {
- public:
-  void OpenKey(const std::string&) override {}
-  std::optional<std::string> ReadText(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  void WriteText(const std::string&, const std::string&, const std::string&) override {}
-  void CloseKey() override {}
-};
-
-class FixedWorkspace : public Workspace {
- public:
-  std::string CurrentDirectory() override { return "/"; }
-  bool SetCurrentDirectory(const std::string&) override { return true; }
-};
 
 // Plays the window manager: pings the window once its last ping has been
 // answered, every 10 ms, on an X connection of its own and a thread of its

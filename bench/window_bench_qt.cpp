@@ -28,6 +28,7 @@
 
 #include "bench/bench_common.h"
 #include "bench/bench_util.h"
+#include "bench/window_fakes.h"
 #include "core/ascii.h"
 #include "core/file_list.h"
 #include "core/rename_batch.h"
@@ -44,22 +45,6 @@ constexpr int kBatchFiles = 100000;
 constexpr int kSmallLoad = 10000;
 constexpr int kRounds = 3;
 constexpr int kLoadRounds = 5;  // a drop takes a fraction of a second
-
-class NoHive : public SettingsHive {
- public:
-  void OpenKey(const std::string&) override {}
-  std::optional<std::string> ReadText(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  void WriteText(const std::string&, const std::string&, const std::string&) override {}
-  void CloseKey() override {}
-};
-
-class FixedWorkspace : public Workspace {
- public:
-  std::string CurrentDirectory() override { return "/"; }
-  bool SetCurrentDirectory(const std::string&) override { return true; }
-};
 
 QByteArray UriList(const std::vector<std::string>& paths, std::size_t count) {
   QByteArray list;
