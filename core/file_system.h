@@ -114,4 +114,31 @@ class FileSystem {
   virtual void SetClaimListener(ClaimListener* listener) { (void)listener; }
 };
 
+// Passes every call on to `inner`: a file system that changes one call
+// overrides that one only.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  void BeginBatch() override { inner_.BeginBatch(); }
+  void EndBatch() override { inner_.EndBatch(); }
+  bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
+  bool StemExists(const std::string& stem) override { return inner_.StemExists(stem); }
+  std::string StemOwner(const std::string& stem) override { return inner_.StemOwner(stem); }
+  MoveResult Move(const std::string& from, const std::string& to) override {
+    return inner_.Move(from, to);
+  }
+  FileStamp Identify(const std::string& path) override { return inner_.Identify(path); }
+  bool RemoveClaim(const std::string& path, const FileStamp& stamp) override {
+    return inner_.RemoveClaim(path, stamp);
+  }
+  void SetClaimListener(ClaimListener* listener) override { inner_.SetClaimListener(listener); }
+
+ protected:
+  FileSystem& Inner() { return inner_; }
+
+ private:
+  FileSystem& inner_;
+};
+
 }  // namespace tavorin

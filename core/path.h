@@ -12,15 +12,30 @@ struct PathParts {
   std::string_view name;
 };
 
-constexpr PathParts SplitPath(std::string_view path, char separator) {
-  const std::size_t cut = path.rfind(separator);
+// Cut at the last of any of `separators`.
+constexpr PathParts SplitPath(std::string_view path, std::string_view separators) {
+  const std::size_t cut = path.find_last_of(separators);
   if (cut == std::string_view::npos) return {{}, path};
   return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+constexpr PathParts SplitPath(std::string_view path, char separator) {
+  return SplitPath(path, std::string_view(&separator, 1));
+}
+
+constexpr std::string_view FileNameOf(std::string_view path, std::string_view separators) {
+  return SplitPath(path, separators).name;
 }
 
 constexpr std::string_view FileNameOf(std::string_view path, char separator) {
   return SplitPath(path, separator).name;
 }
+
+// Windows takes "/" for a separator as well as "\".
+inline constexpr std::string_view kWindowsSeparators = "\\/";
+// Where a Windows path's folder part ends: a drive's ":" ends it too, so
+// that "<folder>*" is the folder's search pattern ("C:\x\*", "C:*", "*").
+inline constexpr std::string_view kWindowsFolderEnds = "\\/:";
 
 // The "stem.*" rule as the Windows file system matches names: the stem
 // itself, or the stem, a dot and anything, with "A"-"Z" folded. Every

@@ -17,10 +17,7 @@ namespace {
 // Windows takes "/" for a separator as well, and so does the batch's file
 // system there.
 PathParts SplitAsDisk(std::string_view path, char separator) {
-  if (separator != '\\') return SplitPath(path, separator);
-  const std::size_t cut = path.find_last_of("\\/");
-  if (cut == std::string_view::npos) return {{}, path};
-  return {path.substr(0, cut + 1), path.substr(cut + 1)};
+  return separator == '\\' ? SplitPath(path, kWindowsSeparators) : SplitPath(path, separator);
 }
 
 // Windows compares names without regard to case, and so does the batch's
@@ -53,18 +50,8 @@ RecordingFileSystem::RecordingFileSystem(FileSystem& disk, DiskReader& reader, c
 
 RecordingFileSystem::~RecordingFileSystem() = default;
 
-RecordingFileSystem::Folder* RecordingFileSystem::Find(std::string_view directory) {
-  // A batch mostly works in one folder: no string is built for it per call.
-  if (lastFolder_ != nullptr && directory == lastSpelling_) return lastFolder_;
-  const auto it = bySpelling_.find(std::string(directory));
-  if (it == bySpelling_.end()) return nullptr;
-  lastSpelling_ = it->first;
-  lastFolder_ = it->second;
-  return lastFolder_;
-}
-
 RecordingFileSystem::Folder* RecordingFileSystem::Open(std::string_view directory) {
-  if (Folder* folder = Find(directory)) return folder;
+  if (Folder* folder = spellings_.Find(directory)) return folder;
   const std::string spelling(directory);
   DiskReader::Listing listing;
   const bool readable = reader_.ReadFolder(spelling, listing);
@@ -79,14 +66,14 @@ RecordingFileSystem::Folder* RecordingFileSystem::Open(std::string_view director
     for (const std::string& name : listing.folders) slot->folders.insert(NameKey(name, separator_));
     for (const std::string& name : listing.files) slot->index.Add(name);
   }
-  bySpelling_.emplace(spelling, slot.get());
-  return Find(directory);
+  spellings_.Add(spelling, slot.get());
+  return slot.get();
 }
 
 bool RecordingFileSystem::FileExists(const std::string& path) {
   const PathParts split = SplitAsDisk(path, separator_);
   // A folder the preview has not touched is as the disk has it.
-  Folder* folder = Find(split.directory);
+  Folder* folder = spellings_.Find(split.directory);
   if (folder == nullptr || !folder->readable) return disk_.FileExists(path);
   return folder->index.HasName(split.name);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/file_system.h"
+#include "core/folder_spellings.h"
 
 namespace tavorin {
 
@@ -60,15 +61,12 @@ class RecordingFileSystem final : public FileSystem {
  private:
   struct Folder;
   Folder* Open(std::string_view directory);
-  Folder* Find(std::string_view directory);
 
   FileSystem& disk_;
   DiskReader& reader_;
   char separator_;
 
-  std::string lastSpelling_;
-  Folder* lastFolder_ = nullptr;
-  std::unordered_map<std::string, Folder*> bySpelling_;
+  FolderSpellings<Folder> spellings_;
   std::unordered_map<std::string, std::string> refusals_;  // by the two identities
   std::unordered_map<std::string, std::unique_ptr<Folder>> byIdentity_;
   std::string lastRefusal_;

@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/sequence_numbers.h"
+#include "core/text.h"
 #include "core/windows_names.h"
 
 namespace tavorin {
@@ -56,41 +57,25 @@ MessageArgs ConfirmRenameArgs() {
 bool ConfirmRename(Prompter& prompter) { return prompter.Ask(ConfirmRenameArgs()) == Button::Yes; }
 
 std::string VanishedFileText(std::string_view entry) {
-  std::string text = "Selected File  \"";
-  text += entry;
-  text +=
-      "\" not found. The program will use this name to rename other files. If "
-      "you do not want so, give cancel and reselect new files.";
-  return text;
+  return Joined({"Selected File  \"", entry,
+                 "\" not found. The program will use this name to rename other files. If "
+                 "you do not want so, give cancel and reselect new files."});
 }
 
 std::string RenameFailedText(std::string_view entry, std::string_view newName) {
-  std::string text = "Error renaming  \"";
-  text += entry;
-  text += "\" to \"";
-  text += newName;
-  text += "\"";
-  return text;
+  return Joined({"Error renaming  \"", entry, "\" to \"", newName, "\""});
 }
 
 std::string BothNamesText(std::string_view entry, std::string_view newName) {
-  std::string text = "The file \"";
-  text += entry;
-  text += "\" could not be renamed cleanly and now also has the name \"";
-  text += newName;
-  text +=
-      "\": both names are the same file. Delete one of the two names to keep "
-      "it once.";
-  return text;
+  return Joined({"The file \"", entry,
+                 "\" could not be renamed cleanly and now also has the name \"", newName,
+                 "\": both names are the same file. Delete one of the two names to keep "
+                 "it once."});
 }
 
 std::string FolderUnreadableText(std::string_view folder, std::string_view reason) {
-  std::string text = "The folder \"";
-  text += folder;
-  text += "\" could not be read (";
-  text += reason;
-  text += "). Nothing more was renamed in it.";
-  return text;
+  return Joined({"The folder \"", folder, "\" could not be read (", reason,
+                 "). Nothing more was renamed in it."});
 }
 
 bool NumberFitsFileName(std::string_view numberText, char separator) {

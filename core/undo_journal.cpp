@@ -208,7 +208,7 @@ JournalContents ParseJournal(std::string_view bytes) {
 }
 
 JournalingFileSystem::JournalingFileSystem(FileSystem& inner, JournalStorage& storage)
-    : inner_(inner), storage_(storage), clock_(SteadySeconds) {}
+    : ForwardingFileSystem(inner), storage_(storage), clock_(SteadySeconds) {}
 
 void JournalingFileSystem::BeginBatch() {
   // A new batch makes the window's last one stale even if it moves nothing:
@@ -220,13 +220,13 @@ void JournalingFileSystem::BeginBatch() {
   started_ = false;
   failed_ = false;
   moved_ = 0;
-  inner_.BeginBatch();
-  inner_.SetClaimListener(this);
+  Inner().BeginBatch();
+  Inner().SetClaimListener(this);
 }
 
 void JournalingFileSystem::EndBatch() {
-  inner_.SetClaimListener(nullptr);
-  inner_.EndBatch();
+  Inner().SetClaimListener(nullptr);
+  Inner().EndBatch();
   if (!Journaling()) return;
   record_.clear();
   Frame(record_, std::string_view("C", 1));
@@ -268,7 +268,7 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
   }
   FileStamp stamp;
   if (Journaling()) {
-    stamp = inner_.Identify(from);
+    stamp = Inner().Identify(from);
     payload_.clear();
     payload_ += static_cast<char>(kMove);
     PutStamp(payload_, stamp);
@@ -285,7 +285,7 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
       if (!storage_.Sync()) Fail();
     }
   }
-  const MoveResult result = inner_.Move(from, to);
+  const MoveResult result = Inner().Move(from, to);
   if (result == MoveResult::Moved) ++moved_;
   if (Journaling()) {
     if (result != MoveResult::Moved) {
@@ -298,7 +298,7 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
       // The move itself changes what such a stamp holds (a rename is a
       // change of the file): what the undo will find is the file as the
       // move left it.
-      Record(kStampAfter, inner_.Identify(to));
+      Record(kStampAfter, Inner().Identify(to));
     }
   }
   return result;

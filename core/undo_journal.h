@@ -111,20 +111,15 @@ inline constexpr double kJournalSyncSeconds = 1.0;
 // Passes every call on to `inner`, and journals each move before making it.
 // When the journal cannot be written the batch goes on exactly as it would
 // without one; only its undo is lost.
-class JournalingFileSystem final : public FileSystem, private ClaimListener {
+class JournalingFileSystem final : public ForwardingFileSystem, private ClaimListener {
  public:
   JournalingFileSystem(FileSystem& inner, JournalStorage& storage);
 
   void BeginBatch() override;
   void EndBatch() override;
-  bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
-  bool StemExists(const std::string& stem) override { return inner_.StemExists(stem); }
-  std::string StemOwner(const std::string& stem) override { return inner_.StemOwner(stem); }
   MoveResult Move(const std::string& from, const std::string& to) override;
-  FileStamp Identify(const std::string& path) override { return inner_.Identify(path); }
-  bool RemoveClaim(const std::string& path, const FileStamp& stamp) override {
-    return inner_.RemoveClaim(path, stamp);
-  }
+  // The journal hears of the claims itself, during each batch.
+  void SetClaimListener(ClaimListener* /*listener*/) override {}
 
   // The last batch moved a file and its journal holds every move.
   bool Undoable() const { return moved_ > 0 && !failed_; }
@@ -144,7 +139,6 @@ class JournalingFileSystem final : public FileSystem, private ClaimListener {
   void Claiming(const std::string& path) override;
   void Claimed(const std::string& path, const FileStamp& stamp) override;
 
-  FileSystem& inner_;
   JournalStorage& storage_;
   bool started_ = false;
   bool failed_ = false;

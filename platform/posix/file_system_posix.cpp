@@ -141,9 +141,7 @@ void PosixFileSystem::BeginBatch() {
 
 void PosixFileSystem::EndBatch() {
   inBatch_ = false;
-  lastFolder_ = nullptr;
-  lastSpelling_.clear();
-  bySpelling_.clear();
+  spellings_.Clear();
   byWatch_.clear();
   byId_.clear();
   refusedByVolume_.clear();
@@ -153,19 +151,8 @@ void PosixFileSystem::EndBatch() {
   inotify_ = -1;
 }
 
-PosixFileSystem::Folder* PosixFileSystem::CachedFolder(std::string_view spelling) {
-  // A batch mostly works in one folder: remember the last one asked for
-  // without building a string per call.
-  if (lastFolder_ != nullptr && spelling == lastSpelling_) return lastFolder_;
-  const auto it = bySpelling_.find(std::string(spelling));
-  if (it == bySpelling_.end()) return nullptr;
-  lastSpelling_ = it->first;
-  lastFolder_ = it->second;
-  return it->second;
-}
-
 PosixFileSystem::Folder* PosixFileSystem::OpenCachedFolder(std::string_view spelling) {
-  if (Folder* folder = CachedFolder(spelling)) return folder;
+  if (Folder* folder = spellings_.Find(spelling)) return folder;
   const int fd = OpenFolderPath(spelling);
   if (fd < 0) return nullptr;
   struct stat st {};
@@ -189,9 +176,7 @@ PosixFileSystem::Folder* PosixFileSystem::OpenCachedFolder(std::string_view spel
     folder = created.get();
     byId_.emplace(id, std::move(created));
   }
-  const auto [it, added] = bySpelling_.emplace(std::string(spelling), folder);
-  lastSpelling_ = it->first;
-  lastFolder_ = folder;
+  spellings_.Add(spelling, folder);
   return folder;
 }
 
@@ -247,12 +232,7 @@ void PosixFileSystem::CheckName(Folder& folder, const char* name) {
 }
 
 void PosixFileSystem::Forget(Folder* folder) {
-  if (lastFolder_ == folder) {
-    lastFolder_ = nullptr;
-    lastSpelling_.clear();
-  }
-  for (auto it = bySpelling_.begin(); it != bySpelling_.end();)
-    it = it->second == folder ? bySpelling_.erase(it) : std::next(it);
+  spellings_.Forget(folder);
   if (folder->watch >= 0) {
     ::inotify_rm_watch(inotify_, folder->watch);
     byWatch_.erase(folder->watch);
@@ -315,7 +295,7 @@ bool PosixFileSystem::FileExists(const std::string& path) {
   const auto [directory, name] = SplitPath(path);
   if (inBatch_) {
     Drain();
-    if (Folder* folder = CachedFolder(directory)) {
+    if (Folder* folder = spellings_.Find(directory)) {
       if (folder->Kept()) return folder->index->HasName(name);
       return IsFileAt(folder->fd, std::string(name).c_str());
     }
@@ -430,8 +410,8 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   const auto [toDirectory, toName] = SplitPath(to);
   const std::string fromNameText(fromName);
   const std::string toNameText(toName);
-  Folder* fromFolder = inBatch_ ? CachedFolder(fromDirectory) : nullptr;
-  Folder* toFolder = inBatch_ ? CachedFolder(toDirectory) : nullptr;
+  Folder* fromFolder = inBatch_ ? spellings_.Find(fromDirectory) : nullptr;
+  Folder* toFolder = inBatch_ ? spellings_.Find(toDirectory) : nullptr;
   // Folders the batch has not opened (a file chosen elsewhere) are opened
   // for this one move.
   std::unique_ptr<FolderHandle> fromOnce;

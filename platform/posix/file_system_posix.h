@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/file_system.h"
+#include "core/folder_spellings.h"
 #include "platform/posix/news_bell_posix.h"
 
 namespace tavorin {
@@ -93,7 +94,6 @@ class PosixFileSystem final : public FileSystem {
     std::uint64_t name;  // a hash: no allocation per move
   };
 
-  Folder* CachedFolder(std::string_view spelling);
   Folder* OpenCachedFolder(std::string_view spelling);
   void ReadIndex(Folder& folder);
   bool Believed(const Folder& folder);
@@ -130,10 +130,7 @@ class PosixFileSystem final : public FileSystem {
   Clock clock_;
   bool inBatch_ = false;
   int inotify_ = -1;
-  std::string lastSpelling_;
-  Folder* lastFolder_ = nullptr;
-  // Several spellings of one folder ("a/b", "a/./b") share one Folder.
-  std::unordered_map<std::string, Folder*> bySpelling_;
+  FolderSpellings<Folder> spellings_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<Folder>> byId_;
   std::unordered_map<int, Folder*> byWatch_;
   std::unordered_map<std::uint64_t, Refusals> refusedByVolume_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "core/path.h"
 #include "platform/win32/dpi_win32.h"
 
 namespace tavorin {
@@ -495,10 +496,8 @@ OpenResult ShowOpenDialog(HWND owner, const OpenArgs& args, std::size_t bufferCh
   result.status = OpenResult::Status::Chosen;
   // The dialog is meant to leave the working directory at the chosen folder;
   // not every version does, and the remembered folder depends on it.
-  const std::string& firstPath = result.paths.front();
-  const std::size_t lastSeparator = firstPath.find_last_of('\\');
-  if (lastSeparator != std::string::npos)
-    SetCurrentDirectoryA(firstPath.substr(0, lastSeparator + 1).c_str());
+  const std::string_view folder = SplitPath(result.paths.front(), '\\').directory;
+  if (!folder.empty()) SetCurrentDirectoryA(std::string(folder).c_str());
   return result;
 }
 

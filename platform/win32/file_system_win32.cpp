@@ -23,14 +23,9 @@ bool HasWildcard(const std::string& name) {
   return name.find_first_of("*?<>\"") != std::string::npos;
 }
 
-// Splits a path into its folder part, with the trailing "\", "/" or ":"
-// kept so that "<folder>*" is the folder's search pattern ("C:\x\*", "C:*",
-// "*"), and its file name.
-std::pair<std::string_view, std::string_view> SplitPath(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\/:");
-  if (cut == std::string_view::npos) return {std::string_view(), path};
-  return {path.substr(0, cut + 1), path.substr(cut + 1)};
-}
+// A path's folder part keeps its trailing "\", "/" or ":", so that
+// "<folder>*" is the folder's search pattern.
+PathParts SplitFolder(std::string_view path) { return SplitPath(path, kWindowsFolderEnds); }
 
 // Walks the search's answers for `pattern` and stops at the first one that is
 // not a directory and that `accept` takes.
@@ -198,8 +193,7 @@ struct Win32FileSystem::Folder {
 };
 
 std::string Win32FileName(const std::string& path) {
-  const std::size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
+  return std::string(FileNameOf(path, kWindowsFolderEnds));
 }
 
 std::string WhyWin32RefusesName(const std::string& name) {
@@ -219,40 +213,29 @@ void Win32FileSystem::BeginBatch() {
 
 void Win32FileSystem::EndBatch() {
   inBatch_ = false;
-  lastFolder_ = nullptr;
-  lastSpelling_.clear();
-  bySpelling_.clear();
+  spellings_.Clear();
   byFullPath_.clear();
 }
 
 Win32FileSystem::Folder* Win32FileSystem::FolderFor(std::string_view spelling, bool build) {
-  // A batch mostly works in one folder: remember the last one asked for
-  // without building a string per call.
-  if (lastFolder_ != nullptr && spelling == lastSpelling_) return lastFolder_;
-  const std::string text(spelling);
+  if (Folder* known = spellings_.Find(spelling)) return known;
+  std::string fullPath = FoldedFullPath(std::string(spelling));
+  if (fullPath.empty()) return nullptr;
   Folder* folder = nullptr;
-  if (auto it = bySpelling_.find(text); it != bySpelling_.end()) {
-    folder = it->second;
+  if (auto known = byFullPath_.find(fullPath); known != byFullPath_.end()) {
+    folder = known->second.get();
   } else {
-    std::string fullPath = FoldedFullPath(text);
-    if (fullPath.empty()) return nullptr;
-    if (auto known = byFullPath_.find(fullPath); known != byFullPath_.end()) {
-      folder = known->second.get();
-    } else {
-      if (!build) return nullptr;
-      auto created = std::make_unique<Folder>();
-      created->path = fullPath;
-      created->newsComplete = NewsComplete(fullPath);
-      if (newsWanted_) created->StartListening();
-      created->index = Read(*created);
-      if (created->index == nullptr) return nullptr;
-      folder = created.get();
-      byFullPath_.emplace(std::move(fullPath), std::move(created));
-    }
-    bySpelling_.emplace(text, folder);
+    if (!build) return nullptr;
+    auto created = std::make_unique<Folder>();
+    created->path = fullPath;
+    created->newsComplete = NewsComplete(fullPath);
+    if (newsWanted_) created->StartListening();
+    created->index = Read(*created);
+    if (created->index == nullptr) return nullptr;
+    folder = created.get();
+    byFullPath_.emplace(std::move(fullPath), std::move(created));
   }
-  lastSpelling_ = text;
-  lastFolder_ = folder;
+  spellings_.Add(spelling, folder);
   return folder;
 }
 
@@ -330,7 +313,7 @@ bool Win32FileSystem::StemExists(const std::string& stem) {
     // short alias, so it answers for the literal stem as the check below
     // does. A folder it cannot read, or of which no news comes, is
     // searched afresh.
-    if (Folder* folder = FolderFor(SplitPath(stem).first, true)) {
+    if (Folder* folder = FolderFor(SplitFolder(stem).directory, true)) {
       Pump(*folder);
       return folder->index->Contains(stemName);
     }
@@ -347,11 +330,10 @@ MoveResult Win32FileSystem::Move(const std::string& from, const std::string& to)
   // MoveFileA would give a name ending in a dot or a space without them,
   // and some volumes would take "a:b" as a stream of "a": the list would
   // show a name the file does not have. The preview refuses by the same rule.
-  const std::size_t cut = to.find_last_of("\\/");
-  if (!WhyWin32RefusesName(cut == std::string::npos ? to : to.substr(cut + 1)).empty())
+  if (!WhyWin32RefusesName(std::string(FileNameOf(to, kWindowsSeparators))).empty())
     return MoveResult::Failed;
-  const auto [fromSpelling, fromName] = SplitPath(from);
-  const auto [toSpelling, toName] = SplitPath(to);
+  const auto [fromSpelling, fromName] = SplitFolder(from);
+  const auto [toSpelling, toName] = SplitFolder(to);
   Folder* fromFolder = inBatch_ ? FolderFor(fromSpelling, false) : nullptr;
   Folder* toFolder = inBatch_ ? FolderFor(toSpelling, false) : nullptr;
   // The old name as the folder holds it, which the entry may spell in

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/file_system.h"
+#include "core/folder_spellings.h"
 
 namespace tavorin {
 
@@ -72,11 +73,9 @@ class Win32FileSystem final : public FileSystem {
   bool newsWanted_ = true;
   int folderReads_ = 0;
   Clock clock_;
-  std::string lastSpelling_;
-  Folder* lastFolder_ = nullptr;
   // Folders as the batch spells them ("C:\a\", "c:/A/"), each pointing at
   // the one Folder of its full path.
-  std::unordered_map<std::string, Folder*> bySpelling_;
+  FolderSpellings<Folder> spellings_;
   std::unordered_map<std::string, std::unique_ptr<Folder>> byFullPath_;
 };
 

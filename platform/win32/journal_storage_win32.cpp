@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/path.h"
+
 namespace tavorin {
 
 namespace {
@@ -88,9 +90,9 @@ bool Win32JournalStorage::Failed(const std::string& what, const std::string& pat
 }
 
 bool Win32JournalStorage::FoldersOwn() {
-  const std::size_t cut = folder_.find_last_of('\\');
-  for (const std::string& folder :
-       {cut == std::string::npos ? std::string() : folder_.substr(0, cut), folder_}) {
+  std::string_view parent = SplitPath(folder_, '\\').directory;
+  if (!parent.empty()) parent.remove_suffix(1);
+  for (const std::string& folder : {std::string(parent), folder_}) {
     if (folder.empty()) continue;
     if (IsLink(GetFileAttributesA(folder.c_str()))) {
       problem_ = "\"" + folder + "\" is not a folder of its own (it is a link)";

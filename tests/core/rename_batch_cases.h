@@ -18,27 +18,14 @@
 namespace tavorin::testing {
 
 // Lets a test act between the batch's probe and its move.
-class InterposingFileSystem : public FileSystem {
+class InterposingFileSystem : public ForwardingFileSystem {
  public:
-  explicit InterposingFileSystem(FileSystem& inner) : inner_(inner) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
   std::function<void(const std::string&, const std::string&)> beforeMove;
-  void BeginBatch() override { inner_.BeginBatch(); }
-  void EndBatch() override { inner_.EndBatch(); }
-  bool FileExists(const std::string& p) override { return inner_.FileExists(p); }
-  bool StemExists(const std::string& s) override { return inner_.StemExists(s); }
-  std::string StemOwner(const std::string& s) override { return inner_.StemOwner(s); }
   MoveResult Move(const std::string& from, const std::string& to) override {
     if (beforeMove) beforeMove(from, to);
-    return inner_.Move(from, to);
+    return Inner().Move(from, to);
   }
-  FileStamp Identify(const std::string& p) override { return inner_.Identify(p); }
-  bool RemoveClaim(const std::string& p, const FileStamp& s) override {
-    return inner_.RemoveClaim(p, s);
-  }
-  void SetClaimListener(ClaimListener* l) override { inner_.SetClaimListener(l); }
-
- private:
-  FileSystem& inner_;
 };
 
 // The list's entries relative to the sandbox, with "/" separators.

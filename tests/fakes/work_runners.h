@@ -83,9 +83,9 @@ class ThreadRunner : public WorkRunner {
 
 // Holds each move at its start until the test lets it through, so a test
 // knows which file the batch has in hand.
-class GatedFileSystem : public FileSystem {
+class GatedFileSystem : public ForwardingFileSystem {
  public:
-  explicit GatedFileSystem(FileSystem& inner) : inner_(inner) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
 
   // Lets the first `moves` moves of the batch through (all of them: -1).
   void Open(int moves) {
@@ -99,11 +99,6 @@ class GatedFileSystem : public FileSystem {
     return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return arrived_ >= move; });
   }
 
-  void BeginBatch() override { inner_.BeginBatch(); }
-  void EndBatch() override { inner_.EndBatch(); }
-  bool FileExists(const std::string& p) override { return inner_.FileExists(p); }
-  bool StemExists(const std::string& s) override { return inner_.StemExists(s); }
-  std::string StemOwner(const std::string& s) override { return inner_.StemOwner(s); }
   MoveResult Move(const std::string& from, const std::string& to) override {
     {
       std::unique_lock lock(mutex_);
@@ -111,16 +106,10 @@ class GatedFileSystem : public FileSystem {
       changed_.notify_all();
       changed_.wait(lock, [&] { return open_ < 0 || arrived_ <= open_; });
     }
-    return inner_.Move(from, to);
+    return Inner().Move(from, to);
   }
-  FileStamp Identify(const std::string& p) override { return inner_.Identify(p); }
-  bool RemoveClaim(const std::string& p, const FileStamp& s) override {
-    return inner_.RemoveClaim(p, s);
-  }
-  void SetClaimListener(ClaimListener* l) override { inner_.SetClaimListener(l); }
 
  private:
-  FileSystem& inner_;
   std::mutex mutex_;
   std::condition_variable changed_;
   int open_ = -1;
