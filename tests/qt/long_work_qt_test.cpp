@@ -54,8 +54,9 @@ class SlowBatchWindow : public ::testing::Test {
       original.push_back(root + "/" + name);
     }
     window = std::make_unique<QtMainWindow>(workspace, slowed, hive);
-    window->SetPrompter(&prompter);
-    window->SetQuitHandler([this] { ++quits; });
+    standIns.prompter = &prompter;
+    standIns.quit = [this] { ++quits; };
+    window->SetModalStandIns(standIns);
     window->Form().SetUndoJournal(&journal);
     window->Create();
     window->show();
@@ -96,6 +97,7 @@ class SlowBatchWindow : public ::testing::Test {
   PosixJournalStorage journal{state.path().toStdString()};
   MemoryHive hive;
   ScriptedPrompter prompter;
+  ModalStandIns standIns;
   int quits = 0;
   std::unique_ptr<QtMainWindow> window;
 };
@@ -186,7 +188,8 @@ TEST_F(SlowBatchWindow, TheBatchsBoxIsAskedOnTheWindowsThreadAndTheBatchWaitsFor
    private:
     std::function<void()> seen_;
   } watching([&] { listAtBox = window->Form().fileList.Entries(); });
-  window->SetPrompter(&watching);
+  standIns.prompter = &watching;
+  window->SetModalStandIns(standIns);
   window->ToolButton(CommandId::RenameFiles)->click();
   WaitForWork(*window);
   EXPECT_EQ(watching.title, "Error");
@@ -195,7 +198,8 @@ TEST_F(SlowBatchWindow, TheBatchsBoxIsAskedOnTheWindowsThreadAndTheBatchWaitsFor
   EXPECT_EQ(window->statusText()->text().toStdString(), "3 files renamed, 1 not found");
   EXPECT_EQ(Shown(), std::set<std::string>(
                          {root + "/trip01.jpg", root + "/trip02.jpg", root + "/trip03.jpg"}));
-  window->SetPrompter(&prompter);
+  standIns.prompter = &prompter;
+  window->SetModalStandIns(standIns);
 }
 
 TEST_F(SlowBatchWindow, TheSummaryStaysUntilTheNextCommand) {

@@ -107,11 +107,14 @@ class MainFormWindow : public ::testing::Test {
     aboutShown = 0;
     quits = 0;
     window = std::make_unique<QtMainWindow>(*workspace, fileSystem, hive);
-    window->SetPrompter(&prompter);
-    window->SetHelpHandler(
-        [this](const std::string& file, int context) { helpRequests.emplace_back(file, context); });
-    window->SetAboutHandler([this] { ++aboutShown; });
-    window->SetQuitHandler([this] { ++quits; });
+    standIns = {};
+    standIns.prompter = &prompter;
+    standIns.help = [this](const std::string& file, int context) {
+      helpRequests.emplace_back(file, context);
+    };
+    standIns.about = [this] { ++aboutShown; };
+    standIns.quit = [this] { ++quits; };
+    window->SetModalStandIns(standIns);
     window->Create();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -132,12 +135,13 @@ class MainFormWindow : public ::testing::Test {
   }
 
   void Choose(std::vector<std::string> paths) {
-    window->SetOpenHandler([paths = std::move(paths)](const OpenArgs&) {
+    standIns.open = [paths = std::move(paths)](const OpenArgs&) {
       OpenResult result;
       result.status = OpenResult::Status::Chosen;
       result.paths = paths;
       return result;
-    });
+    };
+    window->SetModalStandIns(standIns);
     window->MenuItem(CommandId::SelectFiles)->trigger();
   }
 
@@ -149,6 +153,7 @@ class MainFormWindow : public ::testing::Test {
   PosixFileSystem fileSystem;
   MemoryHive hive;
   ScriptedPrompter prompter;
+  ModalStandIns standIns;
   std::unique_ptr<QtMainWindow> window;
   std::vector<std::pair<std::string, int>> helpRequests;
   int aboutShown = 0;
@@ -391,10 +396,11 @@ TEST_F(MainFormWindow, SortKeyItemsAreReachedByTheirMnemonics) {
 
 TEST_F(MainFormWindow, StartNumberComesFromTheInputBox) {
   std::vector<InputArgs> asked;
-  window->SetInputHandler([&](const InputArgs& args) -> std::optional<std::string> {
+  standIns.input = [&](const InputArgs& args) -> std::optional<std::string> {
     asked.push_back(args);
     return "42";
-  });
+  };
+  window->SetModalStandIns(standIns);
   window->MenuItem(CommandId::StartNumber)->trigger();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].text, "1");
@@ -652,10 +658,11 @@ TEST_F(MainFormWindow, TabGoesFromTheNameBoxToTheListThroughTheToolBarAndBack) {
 
 TEST_F(MainFormWindow, CtrlOOpensTheOpenDialog) {
   int opened = 0;
-  window->SetOpenHandler([&opened](const OpenArgs&) {
+  standIns.open = [&opened](const OpenArgs&) {
     ++opened;
     return OpenResult{};
-  });
+  };
+  window->SetModalStandIns(standIns);
   QTest::keyClick(window->nameBox(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(opened, 1);
 }
@@ -740,7 +747,8 @@ TEST_F(MainFormWindow, ConfirmationBoxOnScreenAnsweredByAKey) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Start();
-    window->SetPrompter(nullptr);
+    standIns.prompter = nullptr;
+    window->SetModalStandIns(standIns);
     MakeFile("a.jpg");
     Choose({root + "/a.jpg"});
 

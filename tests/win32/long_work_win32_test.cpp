@@ -54,9 +54,9 @@ class SlowBatchWindow : public ::testing::Test {
     }
     window = std::make_unique<Win32MainWindow>(GetModuleHandleA(nullptr), ApplicationInfo{}, gated,
                                                workspace, hive);
-    Win32MainWindow::TestHooks hooks;
-    hooks.prompter = &prompter;
-    window->SetTestHooks(hooks);
+    ModalStandIns standIns;
+    standIns.prompter = &prompter;
+    window->SetModalStandIns(standIns);
     ASSERT_TRUE(window->Create());
     window->Form().SetUndoJournal(&journal);
     window->Show(SW_SHOWNORMAL);
@@ -213,10 +213,10 @@ TEST_F(SlowBatchWindow, DestroyingTheWindowMidBatchStopsAfterTheFileInHand) {
 }
 
 TEST_F(SlowBatchWindow, TheSummaryStaysUntilTheNextCommand) {
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
-  hooks.input = [](const InputArgs&) -> std::optional<std::string> { return std::nullopt; };
-  window->SetTestHooks(hooks);
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
+  standIns.input = [](const InputArgs&) -> std::optional<std::string> { return std::nullopt; };
+  window->SetModalStandIns(standIns);
   window->DropPaths({box.Path("f000.jpg"), box.Path("f001.jpg")});
   Command(CommandId::RenameFiles);
   ASSERT_TRUE(Settle(*window));
@@ -256,9 +256,9 @@ TEST_F(SlowBatchWindow, TheBatchsBoxComesOnTheWindowsThreadOverTheListAsItStands
     shownThen = Shown();
     diskThen = OnDisk();
   });
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &watching;
-  window->SetTestHooks(hooks);
+  ModalStandIns standIns;
+  standIns.prompter = &watching;
+  window->SetModalStandIns(standIns);
   window->DropPaths({box.Path("f000.jpg"), box.Path("f001.jpg"), box.Path("f002.jpg")});
   box.RemoveFile("f001.jpg");
   Command(CommandId::RenameFiles);

@@ -109,11 +109,11 @@ class MainWindow : public ::testing::Test {
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Kelvane");
   }
 
-  void Start(Win32MainWindow::TestHooks hooks, FileSystem* files = nullptr) {
+  void Start(ModalStandIns standIns, FileSystem* files = nullptr) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     window = std::make_unique<Win32MainWindow>(
         instance, ApplicationInfo{}, files != nullptr ? *files : fileSystem, workspace, hive);
-    window->SetTestHooks(std::move(hooks));
+    window->SetModalStandIns(std::move(standIns));
     ASSERT_TRUE(window->Create());
     about = std::make_unique<Win32AboutBox>(instance);
     ASSERT_TRUE(about->Create(window->Handle()));
@@ -180,14 +180,14 @@ TEST_F(MainWindow, DroppedFilesAreRenamedAndExitSavesTheSettingsOnce) {
   ScriptedPrompter prompter;  // answers every box with its default
   std::vector<InputArgs> inputs;
   std::vector<std::pair<std::string, int>> helps;
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
-  hooks.input = [&](const InputArgs& args) -> std::optional<std::string> {
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
+  standIns.input = [&](const InputArgs& args) -> std::optional<std::string> {
     inputs.push_back(args);
     return "5";
   };
-  hooks.help = [&](const std::string& file, int context) { helps.emplace_back(file, context); };
-  Start(hooks);
+  standIns.help = [&](const std::string& file, int context) { helps.emplace_back(file, context); };
+  Start(standIns);
   EXPECT_FALSE(ToolButtonEnabled(CommandId::RenameFiles));
   EXPECT_TRUE(MenuState(CommandId::RenameFiles) & MF_GRAYED);
 
@@ -284,9 +284,9 @@ TEST_F(MainWindow, StoredSettingsComeBackAtStartAndAWrongTypeIsReported) {
   const DWORD four = 4;
   PutRegistry("CodeNumber", REG_DWORD, &four, sizeof(four));
   ScriptedPrompter prompter;
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
-  Start(hooks);
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
+  Start(standIns);
 
   ASSERT_EQ(prompter.Shown().size(), 1u);
   EXPECT_EQ(prompter.Shown()[0].title, "Tavorin");
@@ -347,9 +347,9 @@ TEST_F(MainWindow, CommandLineFilesArriveAsADropAndAreRenamed) {
   EXPECT_EQ(files, (std::vector<std::string>{box.Path("b.jpg"), box.Path(umlaut)}));
 
   ScriptedPrompter prompter;  // confirms with the box's default, Yes
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
-  Start(hooks);
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
+  Start(standIns);
   window->DropPaths(files);
   EXPECT_EQ(window->Form().fileList.Entries(), files);
   EXPECT_EQ(FileListText(), box.Path("b.jpg") + "\r\n" + box.Path(umlaut));
@@ -373,9 +373,9 @@ TEST_F(MainWindow, ABigBatchRewritesTheListOnlyNowAndThen) {
     MoveResult Move(const std::string&, const std::string&) override { return MoveResult::Moved; }
   } files;
   ScriptedPrompter prompter;
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
-  Start(hooks, &files);
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
+  Start(standIns, &files);
   std::vector<std::string> paths;
   for (int i = 0; i < 5000; ++i) paths.push_back("C:\\pics\\IMG_" + std::to_string(i) + ".JPG");
   Drop(paths);
@@ -511,8 +511,8 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
   Win32DiskReader reader;
   Win32JournalStorage journal(box.Path("state"));
   ScriptedPrompter prompter;
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
   // The moves the batch and the undo make, in order.
   struct Logged : FileSystem {
     Logged(FileSystem& innerFs, std::string rootDir) : inner(innerFs), root(std::move(rootDir)) {}
@@ -529,7 +529,7 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
     std::string root;
     std::vector<std::string> moves;
   } files(fileSystem, box.Root());
-  Start(hooks, &files);
+  Start(standIns, &files);
   window->Form().SetDiskReader(&reader);
   window->Form().SetUndoJournal(&journal);
   EXPECT_TRUE(MenuState(CommandId::Undo) & MF_GRAYED);
@@ -608,9 +608,9 @@ TEST_F(MainWindow, MixedCameraFolderDroppedWithDateTakenComesOutInShootingOrder)
   Win32DiskReader reader;
   Win32FileDateReader dates;
   ScriptedPrompter prompter;
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
-  Start(hooks);
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
+  Start(standIns);
   window->Form().SetDiskReader(&reader);
   window->Form().SetFileDateReader(&dates);
 
