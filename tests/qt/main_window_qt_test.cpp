@@ -39,12 +39,14 @@
 #include "platform/qt/dropped_paths_qt.h"
 #include "platform/qt/file_list_view_qt.h"
 #include "platform/qt/main_window_qt.h"
+#include "tests/conformance/main_window_conformance.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
 #include "tests/fakes/memory_journal.h"
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/qt/foreign_drop_data.h"
 #include "tests/qt/qt_test_app.h"
+#include "tests/qt/window_driver_qt.h"
 #include "tests/qt/work_wait.h"
 
 namespace tavorin::testing {
@@ -159,6 +161,9 @@ class MainFormWindow : public ::testing::Test {
   int aboutShown = 0;
   int quits = 0;
 };
+
+// What every main window does alike, shrinking and the close box among it.
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, MainWindowConformance, QtWindowDriver, WindowName);
 
 // --- The window as designed ----------------------------------------------------
 
@@ -450,13 +455,6 @@ TEST_F(MainFormWindow, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
   }
 }
 
-TEST_F(MainFormWindow, CloseBoxSavesOnceAndEndsTheProgram) {
-  EXPECT_TRUE(window->close());
-  EXPECT_EQ(hive.writes.size(), 7u);
-  EXPECT_EQ(quits, 1);
-  EXPECT_FALSE(window->isVisible());
-}
-
 // --- Drops -----------------------------------------------------------------------
 
 TEST(DroppedPaths, DecodesTheRawBytesOfAUriList) {
@@ -668,21 +666,6 @@ TEST_F(MainFormWindow, CtrlOOpensTheOpenDialog) {
 }
 
 // --- Resizing --------------------------------------------------------------------
-
-TEST_F(MainFormWindow, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
-  window->resize(40, 40);
-  QWidget* central = window->centralWidget();
-  for (CommandId command :
-       {CommandId::SelectFiles, CommandId::RenameFiles, CommandId::Help, CommandId::Exit}) {
-    QToolButton* button = window->ToolButton(command);
-    EXPECT_LE(button->mapTo(central, QPoint(button->width(), 0)).x(), central->width())
-        << button->text().toStdString() << " is cut off";
-  }
-  auto* label = window->namePanel()->findChild<QLabel*>("nameLabel");
-  EXPECT_LT(label->geometry().right(), window->nameBox()->x());
-  EXPECT_GE(window->nameBox()->width(), 100) << "room to see what one types";
-  EXPECT_GE(window->fileList()->VisibleLineCount(), 3);
-}
 
 TEST_F(MainFormWindow, NameBoxFollowsTheWindowWidth) {
   const int before = window->nameBox()->width();

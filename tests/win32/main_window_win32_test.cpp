@@ -19,10 +19,12 @@
 #include "platform/win32/preview_window_win32.h"
 #include "platform/win32/settings_hive_win32.h"
 #include "platform/win32/workspace_win32.h"
+#include "tests/conformance/main_window_conformance.h"
 #include "tests/core/photo_samples.h"
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/win32_sandbox.h"
+#include "tests/win32/window_driver_win32.h"
 #include "tests/win32/window_loop.h"
 
 namespace tavorin::testing {
@@ -89,6 +91,9 @@ HGLOBAL MakeDrop(const std::vector<std::string>& paths, bool wide = false) {
   GlobalUnlock(memory);
   return memory;
 }
+
+// What every main window does alike, shrinking and the close box among it.
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, MainWindowConformance, Win32WindowDriver, WindowName);
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -264,15 +269,6 @@ TEST_F(MainWindow, RealBoxesAnsweredFromTheKeyboard) {
   EXPECT_EQ(FileListText(),
             box.Path("n01.jpg") + "\r\n" + box.Path("gone.jpg") + "\r\n" + box.Path("b.jpg"));
   EXPECT_EQ(hive.saves, 1);
-}
-
-TEST_F(MainWindow, CloseBoxSavesOnceAndEndsTheLoop) {
-  Start({});
-  PostMessageA(Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(RunLoop(), 0);
-  EXPECT_EQ(hive.saves, 1);
-  EXPECT_EQ(RegistryText("Confirmation"), "1");
-  EXPECT_FALSE(IsWindow(Main()));
 }
 
 TEST_F(MainWindow, StoredSettingsComeBackAtStartAndAWrongTypeIsReported) {
@@ -459,28 +455,6 @@ TEST_F(MainWindow, WidthItemsAreOneGroupWithRadioMarks) {
                MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::Width4), 0), 0);
   EXPECT_EQ(marks(), "( )( )( )(o)( )");
   EXPECT_EQ(MenuState(CommandId::Confirm) & MFT_RADIOCHECK, 0u) << "a plain switch keeps its tick";
-}
-
-TEST_F(MainWindow, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
-  Start({});
-  std::vector<std::string> paths;
-  for (int i = 0; i < 50; ++i) paths.push_back("C:\\pics\\IMG_" + std::to_string(i) + ".JPG");
-  SendMessageA(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
-  SetWindowPos(Main(), nullptr, 0, 0, 40, 40, SWP_NOMOVE | SWP_NOZORDER);
-  RECT client;
-  GetClientRect(Main(), &client);
-  for (CommandId command :
-       {CommandId::SelectFiles, CommandId::RenameFiles, CommandId::Help, CommandId::Exit}) {
-    RECT button = {};
-    SendMessageA(window->Toolbar(), TB_GETRECT,
-                 static_cast<WPARAM>(Win32MainWindow::CommandControlId(command)),
-                 reinterpret_cast<LPARAM>(&button));
-    EXPECT_LE(button.right, client.right) << static_cast<int>(command) << " is cut off";
-  }
-  RECT edit;
-  GetWindowRect(window->nameBox(), &edit);
-  EXPECT_GE(edit.right - edit.left, 100) << "room to see what one types";
-  EXPECT_GE(window->fileList().VisibleLineCount(), 3u);
 }
 
 TEST_F(MainWindow, EscapeHidesTheAboutBox) {
