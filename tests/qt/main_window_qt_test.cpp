@@ -35,6 +35,7 @@
 
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/workspace_posix.h"
+#include "platform/qt/about_box_qt.h"
 #include "platform/qt/dialogs_qt.h"
 #include "platform/qt/dropped_paths_qt.h"
 #include "platform/qt/file_list_view_qt.h"
@@ -432,6 +433,21 @@ TEST_F(MainFormWindow, HelpFromMenuToolbarAndF1AndAboutFromMenu) {
   EXPECT_THAT(helpRequests, ElementsAre(topic, topic, topic));
   window->MenuItem(CommandId::About)->trigger();
   EXPECT_EQ(aboutShown, 1);
+}
+
+// Without a stand-in, About shows the box the program hands the window, as
+// app/main_qt.cpp does, or nothing before it has one.
+TEST_F(MainFormWindow, AboutShowsTheProgramsOwnBox) {
+  standIns.about = nullptr;
+  window->SetModalStandIns(standIns);
+  window->MenuItem(CommandId::About)->trigger();
+  AboutBox logic;
+  QtAboutBox box(logic);
+  window->SetAboutBox(&box);
+  window->MenuItem(CommandId::About)->trigger();
+  EXPECT_TRUE(box.isVisible());
+  EXPECT_EQ(aboutShown, 0);
+  window->SetAboutBox(nullptr);
 }
 
 TEST_F(MainFormWindow, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
