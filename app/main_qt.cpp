@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
 
   tavorin::AboutBox aboutLogic;
   tavorin::QtAboutBox aboutBox(aboutLogic);
-  mainForm.SetAboutHandler([&aboutBox] { aboutBox.ShowBox(); });
+  mainForm.SetAboutBox(&aboutBox);
 
   mainForm.show();
   if (!files.empty()) mainForm.DropFiles(files);

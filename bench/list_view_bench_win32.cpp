@@ -120,9 +120,9 @@ int Run() {
 
   SayYes yes;
   Win32MainWindow window(GetModuleHandleA(nullptr), ApplicationInfo{}, files, workspace, hive);
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &yes;
-  window.SetTestHooks(hooks);
+  ModalStandIns standIns;
+  standIns.prompter = &yes;
+  window.SetModalStandIns(standIns);
   if (!window.Create()) {
     std::fprintf(stderr, "no window\n");
     return 1;

@@ -197,8 +197,10 @@ class TimerProbe {
 
 struct Window {
   explicit Window(FileSystem& fileSystem) : window(workspace, fileSystem, hive) {
-    window.SetQuitHandler([] {});
-    window.SetPrompter(&prompter);
+    ModalStandIns standIns;
+    standIns.prompter = &prompter;
+    standIns.quit = [] {};
+    window.SetModalStandIns(standIns);
     window.Create();
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) std::_Exit(4);

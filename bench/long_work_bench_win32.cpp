@@ -106,9 +106,9 @@ Row Measure(int files, int delayMs) {
   testing::MemoryHive hive;
   SilentPrompter silent;
   Win32MainWindow window(GetModuleHandleA(nullptr), ApplicationInfo{}, slowed, workspace, hive);
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &silent;
-  window.SetTestHooks(hooks);
+  ModalStandIns standIns;
+  standIns.prompter = &silent;
+  window.SetModalStandIns(standIns);
   if (!window.Create()) {
     std::fprintf(stderr, "no window\n");
     std::exit(1);

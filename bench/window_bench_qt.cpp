@@ -63,8 +63,10 @@ double Seconds(const std::function<void()>& work) {
 // and renaming at width 5 without asking.
 struct ShownWindow {
   ShownWindow() : window(workspace, fileSystem, hive) {
-    window.SetQuitHandler([] {});
-    window.SetPrompter(&prompter);
+    ModalStandIns standIns;
+    standIns.prompter = &prompter;
+    standIns.quit = [] {};
+    window.SetModalStandIns(standIns);
     window.Create();
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) std::_Exit(4);

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/qt/about_box_qt.h"
 #include "platform/qt/accessible_role_qt.h"
 #include "platform/qt/dialogs_qt.h"
 #include "platform/qt/dropped_paths_qt.h"
@@ -489,8 +490,8 @@ void QtMainWindow::Run(const std::function<void()>& handler, bool showListNow) {
   StateChanged();
   if (quitRequested_ && !quitIssued_) {
     quitIssued_ = true;
-    if (quitHandler_)
-      quitHandler_();
+    if (standIns_.quit)
+      standIns_.quit();
     else
       QCoreApplication::exit(0);
   }
@@ -515,19 +516,19 @@ void QtMainWindow::FileListChanged(const FileListChange& change) {
 Button QtMainWindow::Ask(const MessageArgs& args) {
   // The list shows where the batch stands while the question is up.
   if (fileList_->HasPendingChanges()) fileList_->Flush();
-  if (prompter_) return prompter_->Ask(args);
+  if (standIns_.prompter) return standIns_.prompter->Ask(args);
   QtMessageBox box(args, this);
   return box.Run();
 }
 
 std::optional<std::string> QtMainWindow::InputText(const InputArgs& args) {
-  if (inputHandler_) return inputHandler_(args);
+  if (standIns_.input) return standIns_.input(args);
   QtInputBox box(args, this);
   return box.Run();
 }
 
 OpenResult QtMainWindow::OpenFiles(const OpenArgs& args) {
-  if (openHandler_) return openHandler_(args);
+  if (standIns_.open) return standIns_.open(args);
   return qt::ChooseFiles(this, args);
 }
 
@@ -536,18 +537,21 @@ void QtMainWindow::ShowError(const std::string& message) {
 }
 
 void QtMainWindow::ShowHelp(const std::string& helpFile, int context) {
-  if (helpHandler_)
-    helpHandler_(helpFile, context);
+  if (standIns_.help)
+    standIns_.help(helpFile, context);
   else
     ShowHelpViewer(this, helpFile, context);
 }
 
 void QtMainWindow::ShowAbout() {
-  if (aboutHandler_) aboutHandler_();
+  if (standIns_.about)
+    standIns_.about();
+  else if (aboutBox_)
+    aboutBox_->ShowBox();
 }
 
 void QtMainWindow::ShowPreview(const Preview& preview) {
-  if (previewHandler_) return previewHandler_(preview);
+  if (standIns_.preview) return standIns_.preview(preview);
   QtPreviewWindow window(preview, form_.BatchOptions().separator, this);
   window.exec();
 }

@@ -16,6 +16,7 @@
 #include "ui/commands.h"
 #include "ui/form_view.h"
 #include "ui/main_form.h"
+#include "ui/modal_stand_ins.h"
 
 class QKeyEvent;
 
@@ -31,6 +32,7 @@ class QToolButton;
 
 namespace tavorin {
 
+class QtAboutBox;
 class QtFileListView;
 
 // The font the window was laid out for: "MS Sans Serif" at 8 points, or
@@ -57,25 +59,13 @@ class QtMainWindow : public QMainWindow, public FormView, private WorkRunner {
   // drops.
   void DropFiles(const std::vector<std::string>& paths);
 
-  // Seams for what opens windows of its own. Each left empty uses the
-  // real dialog; tests answer through them.
-  void SetPrompter(Prompter* prompter) { prompter_ = prompter; }
-  void SetInputHandler(std::function<std::optional<std::string>(const InputArgs&)> handler) {
-    inputHandler_ = std::move(handler);
-  }
-  void SetOpenHandler(std::function<OpenResult(const OpenArgs&)> handler) {
-    openHandler_ = std::move(handler);
-  }
-  void SetHelpHandler(std::function<void(const std::string&, int)> handler) {
-    helpHandler_ = std::move(handler);
-  }
-  void SetAboutHandler(std::function<void()> handler) { aboutHandler_ = std::move(handler); }
-  void SetPreviewHandler(std::function<void(const Preview&)> handler) {
-    previewHandler_ = std::move(handler);
-  }
-  // What ends the program after Exit or the close box; the application's
-  // loop by default.
-  void SetQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+  // Stand-ins for the boxes and windows that wait for a person and for the
+  // end of the program, so tests and benchmarks drive the real window; the
+  // program sets none.
+  void SetModalStandIns(ModalStandIns standIns) { standIns_ = std::move(standIns); }
+  // The program's own About box, made once at start-up: no stand-in, the
+  // program sets it. Without one, About shows nothing.
+  void SetAboutBox(QtAboutBox* aboutBox) { aboutBox_ = aboutBox; }
 
   bool QuitRequested() const { return quitRequested_; }
 
@@ -150,13 +140,8 @@ class QtMainWindow : public QMainWindow, public FormView, private WorkRunner {
   void CallOnWindowThread(const std::function<void()>& call) override;
 
   MainForm form_;
-  Prompter* prompter_ = nullptr;
-  std::function<std::optional<std::string>(const InputArgs&)> inputHandler_;
-  std::function<OpenResult(const OpenArgs&)> openHandler_;
-  std::function<void(const std::string&, int)> helpHandler_;
-  std::function<void()> aboutHandler_;
-  std::function<void(const Preview&)> previewHandler_;
-  std::function<void()> quitHandler_;
+  ModalStandIns standIns_;
+  QtAboutBox* aboutBox_ = nullptr;
 
   double scale_ = 1.0;
   QWidget* toolBar_ = nullptr;

@@ -420,7 +420,7 @@ void Win32MainWindow::Run(F&& handler) {
     RefreshFileList();
   if (quitRequested_ && !quitPosted_) {
     quitPosted_ = true;
-    PostQuitMessage(0);
+    EndProgram();
   }
 }
 
@@ -616,7 +616,7 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (mayClose) DestroyWindow(window_);
       return 0;
     }
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY: EndProgram(); return 0;
     case WM_NCDESTROY: window_ = nullptr; break;
   }
   if (message == Win32TaskbarProgress::ButtonCreatedMessage()) {
@@ -630,7 +630,7 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 Button Win32MainWindow::Ask(const MessageArgs& args) {
   // The box appears over the list as the batch has left it so far.
   if (listDirty_) RefreshFileList();
-  if (hooks_.prompter != nullptr) return hooks_.prompter->Ask(args);
+  if (standIns_.prompter != nullptr) return standIns_.prompter->Ask(args);
   return ShowMessageDialog(window_, args);
 }
 
@@ -706,12 +706,12 @@ void Win32MainWindow::FileListChanged(const FileListChange& change) {
 }
 
 std::optional<std::string> Win32MainWindow::InputText(const InputArgs& args) {
-  if (hooks_.input) return hooks_.input(args);
+  if (standIns_.input) return standIns_.input(args);
   return ShowInputBox(window_, args);
 }
 
 OpenResult Win32MainWindow::OpenFiles(const OpenArgs& args) {
-  if (hooks_.open) return hooks_.open(args);
+  if (standIns_.open) return standIns_.open(args);
   return ShowOpenDialog(window_, args);
 }
 
@@ -721,8 +721,8 @@ void Win32MainWindow::ShowError(const std::string& message) {
 }
 
 void Win32MainWindow::ShowHelp(const std::string& helpFile, int context) {
-  if (hooks_.help) {
-    hooks_.help(helpFile, context);
+  if (standIns_.help) {
+    standIns_.help(helpFile, context);
     return;
   }
   // The window's own file, or the application's when the window has none.
@@ -730,11 +730,14 @@ void Win32MainWindow::ShowHelp(const std::string& helpFile, int context) {
 }
 
 void Win32MainWindow::ShowAbout() {
-  if (aboutBox_ != nullptr) aboutBox_->Show();
+  if (standIns_.about)
+    standIns_.about();
+  else if (aboutBox_ != nullptr)
+    aboutBox_->Show();
 }
 
 void Win32MainWindow::ShowPreview(const Preview& preview) {
-  if (hooks_.preview) return hooks_.preview(preview);
+  if (standIns_.preview) return standIns_.preview(preview);
   ShowPreviewWindow(instance_, window_, preview, font_, dpi_);
 }
 
@@ -744,8 +747,15 @@ void Win32MainWindow::Quit() {
   // handler still shows gets its own loop to run in.
   if (handlerDepth_ == 0 && !quitPosted_) {
     quitPosted_ = true;
-    PostQuitMessage(0);
+    EndProgram();
   }
+}
+
+void Win32MainWindow::EndProgram() {
+  if (standIns_.quit)
+    standIns_.quit();
+  else
+    PostQuitMessage(0);
 }
 
 int RunMessageLoop(Win32MainWindow& window) {

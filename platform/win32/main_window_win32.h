@@ -13,6 +13,7 @@
 #include "platform/win32/window_impl_win32.h"
 #include "platform/win32/work_runner_win32.h"
 #include "ui/main_form.h"
+#include "ui/modal_stand_ins.h"
 
 namespace tavorin {
 
@@ -28,16 +29,6 @@ struct ApplicationInfo {
 // state onto them and routes every event into one MainForm handler.
 class Win32MainWindow final : public FormView {
  public:
-  // Stand-ins for the modal parts, so a test can drive the real window
-  // without anyone at the keyboard. Unset members use the real dialogs.
-  struct TestHooks {
-    Prompter* prompter = nullptr;
-    std::function<std::optional<std::string>(const InputArgs&)> input;
-    std::function<OpenResult(const OpenArgs&)> open;
-    std::function<void(const std::string& helpFile, int context)> help;
-    std::function<void(const Preview&)> preview;
-  };
-
   Win32MainWindow(HINSTANCE instance, const ApplicationInfo& application, FileSystem& fileSystem,
                   Workspace& workspace, SettingsHive& hive);
   ~Win32MainWindow() override;
@@ -48,11 +39,16 @@ class Win32MainWindow final : public FormView {
   // so far, registers the window as a drop target. The window stays hidden.
   bool Create();
   void Show(int showCommand);
+  // The program's own About box, made once at start-up: no stand-in, the
+  // program sets it. Without one, About shows nothing.
   void SetAboutBox(Win32AboutBox* aboutBox) { aboutBox_ = aboutBox; }
   // Paths from elsewhere than a drag (the command line) take the drop's
   // road through WMDropFiles.
   void DropPaths(const std::vector<std::string>& paths);
-  void SetTestHooks(TestHooks hooks) { hooks_ = std::move(hooks); }
+  // Stand-ins for the boxes and windows that wait for a person and for the
+  // end of the program, so tests and benchmarks drive the real window; the
+  // program sets none.
+  void SetModalStandIns(ModalStandIns standIns) { standIns_ = std::move(standIns); }
 
   // Keyboard handling that has to see a message before it is dispatched:
   // the F1 accelerator and Tab between the two fields.
@@ -112,6 +108,8 @@ class Win32MainWindow final : public FormView {
   void Paint(HDC dc);
   void DropFiles(HDROP drop);
   void RefreshFileList();
+  // Ends the message loop, or calls the stand-in that takes its place.
+  void EndProgram();
   void OnToolTip(NMHDR* header);
   // The status line, the task bar button and the pump's timer as the
   // form's work stands.
@@ -125,7 +123,7 @@ class Win32MainWindow final : public FormView {
   // Before form_, which keeps a pointer to it.
   Win32ListBoxOrder listBoxOrder_;
   MainForm form_;
-  TestHooks hooks_;
+  ModalStandIns standIns_;
   Win32AboutBox* aboutBox_ = nullptr;
   // After form_: its worker may use the form until it has been joined.
   Win32WorkRunner runner_;

@@ -35,16 +35,19 @@
 
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/workspace_posix.h"
+#include "platform/qt/about_box_qt.h"
 #include "platform/qt/dialogs_qt.h"
 #include "platform/qt/dropped_paths_qt.h"
 #include "platform/qt/file_list_view_qt.h"
 #include "platform/qt/main_window_qt.h"
+#include "tests/conformance/main_window_conformance.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/memory_hive.h"
 #include "tests/fakes/memory_journal.h"
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/qt/foreign_drop_data.h"
 #include "tests/qt/qt_test_app.h"
+#include "tests/qt/window_driver_qt.h"
 #include "tests/qt/work_wait.h"
 
 namespace tavorin::testing {
@@ -107,11 +110,14 @@ class MainFormWindow : public ::testing::Test {
     aboutShown = 0;
     quits = 0;
     window = std::make_unique<QtMainWindow>(*workspace, fileSystem, hive);
-    window->SetPrompter(&prompter);
-    window->SetHelpHandler(
-        [this](const std::string& file, int context) { helpRequests.emplace_back(file, context); });
-    window->SetAboutHandler([this] { ++aboutShown; });
-    window->SetQuitHandler([this] { ++quits; });
+    standIns = {};
+    standIns.prompter = &prompter;
+    standIns.help = [this](const std::string& file, int context) {
+      helpRequests.emplace_back(file, context);
+    };
+    standIns.about = [this] { ++aboutShown; };
+    standIns.quit = [this] { ++quits; };
+    window->SetModalStandIns(standIns);
     window->Create();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -132,12 +138,13 @@ class MainFormWindow : public ::testing::Test {
   }
 
   void Choose(std::vector<std::string> paths) {
-    window->SetOpenHandler([paths = std::move(paths)](const OpenArgs&) {
+    standIns.open = [paths = std::move(paths)](const OpenArgs&) {
       OpenResult result;
       result.status = OpenResult::Status::Chosen;
       result.paths = paths;
       return result;
-    });
+    };
+    window->SetModalStandIns(standIns);
     window->MenuItem(CommandId::SelectFiles)->trigger();
   }
 
@@ -149,11 +156,15 @@ class MainFormWindow : public ::testing::Test {
   PosixFileSystem fileSystem;
   MemoryHive hive;
   ScriptedPrompter prompter;
+  ModalStandIns standIns;
   std::unique_ptr<QtMainWindow> window;
   std::vector<std::pair<std::string, int>> helpRequests;
   int aboutShown = 0;
   int quits = 0;
 };
+
+// What every main window does alike, shrinking and the close box among it.
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, MainWindowConformance, QtWindowDriver, WindowName);
 
 // --- The window as designed ----------------------------------------------------
 
@@ -391,10 +402,11 @@ TEST_F(MainFormWindow, SortKeyItemsAreReachedByTheirMnemonics) {
 
 TEST_F(MainFormWindow, StartNumberComesFromTheInputBox) {
   std::vector<InputArgs> asked;
-  window->SetInputHandler([&](const InputArgs& args) -> std::optional<std::string> {
+  standIns.input = [&](const InputArgs& args) -> std::optional<std::string> {
     asked.push_back(args);
     return "42";
-  });
+  };
+  window->SetModalStandIns(standIns);
   window->MenuItem(CommandId::StartNumber)->trigger();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].text, "1");
@@ -423,6 +435,21 @@ TEST_F(MainFormWindow, HelpFromMenuToolbarAndF1AndAboutFromMenu) {
   EXPECT_EQ(aboutShown, 1);
 }
 
+// Without a stand-in, About shows the box the program hands the window, as
+// app/main_qt.cpp does, or nothing before it has one.
+TEST_F(MainFormWindow, AboutShowsTheProgramsOwnBox) {
+  standIns.about = nullptr;
+  window->SetModalStandIns(standIns);
+  window->MenuItem(CommandId::About)->trigger();
+  AboutBox logic;
+  QtAboutBox box(logic);
+  window->SetAboutBox(&box);
+  window->MenuItem(CommandId::About)->trigger();
+  EXPECT_TRUE(box.isVisible());
+  EXPECT_EQ(aboutShown, 0);
+  window->SetAboutBox(nullptr);
+}
+
 TEST_F(MainFormWindow, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
   struct Row {
     const char* name;
@@ -442,13 +469,6 @@ TEST_F(MainFormWindow, ExitEndsTheLoopAfterSavingOnceWithoutTheCloseQuestion) {
     EXPECT_EQ(hive.writes.size(), 7u);
     EXPECT_TRUE(window->isVisible()) << "Exit does not go through closing";
   }
-}
-
-TEST_F(MainFormWindow, CloseBoxSavesOnceAndEndsTheProgram) {
-  EXPECT_TRUE(window->close());
-  EXPECT_EQ(hive.writes.size(), 7u);
-  EXPECT_EQ(quits, 1);
-  EXPECT_FALSE(window->isVisible());
 }
 
 // --- Drops -----------------------------------------------------------------------
@@ -652,30 +672,16 @@ TEST_F(MainFormWindow, TabGoesFromTheNameBoxToTheListThroughTheToolBarAndBack) {
 
 TEST_F(MainFormWindow, CtrlOOpensTheOpenDialog) {
   int opened = 0;
-  window->SetOpenHandler([&opened](const OpenArgs&) {
+  standIns.open = [&opened](const OpenArgs&) {
     ++opened;
     return OpenResult{};
-  });
+  };
+  window->SetModalStandIns(standIns);
   QTest::keyClick(window->nameBox(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(opened, 1);
 }
 
 // --- Resizing --------------------------------------------------------------------
-
-TEST_F(MainFormWindow, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
-  window->resize(40, 40);
-  QWidget* central = window->centralWidget();
-  for (CommandId command :
-       {CommandId::SelectFiles, CommandId::RenameFiles, CommandId::Help, CommandId::Exit}) {
-    QToolButton* button = window->ToolButton(command);
-    EXPECT_LE(button->mapTo(central, QPoint(button->width(), 0)).x(), central->width())
-        << button->text().toStdString() << " is cut off";
-  }
-  auto* label = window->namePanel()->findChild<QLabel*>("nameLabel");
-  EXPECT_LT(label->geometry().right(), window->nameBox()->x());
-  EXPECT_GE(window->nameBox()->width(), 100) << "room to see what one types";
-  EXPECT_GE(window->fileList()->VisibleLineCount(), 3);
-}
 
 TEST_F(MainFormWindow, NameBoxFollowsTheWindowWidth) {
   const int before = window->nameBox()->width();
@@ -740,7 +746,8 @@ TEST_F(MainFormWindow, ConfirmationBoxOnScreenAnsweredByAKey) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Start();
-    window->SetPrompter(nullptr);
+    standIns.prompter = nullptr;
+    window->SetModalStandIns(standIns);
     MakeFile("a.jpg");
     Choose({root + "/a.jpg"});
 

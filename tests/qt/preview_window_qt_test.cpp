@@ -50,7 +50,9 @@ class PreviewAndUndoWindow : public ::testing::Test {
     ASSERT_TRUE(state.isValid());
     root = folder.path().toStdString();
     window = std::make_unique<QtMainWindow>(workspace, fileSystem, hive);
-    window->SetPrompter(&prompter);
+    ModalStandIns standIns;
+    standIns.prompter = &prompter;
+    window->SetModalStandIns(standIns);
     window->Form().SetDiskReader(&reader);
     window->Form().SetUndoJournal(&journal);
     window->Create();

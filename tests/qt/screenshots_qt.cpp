@@ -167,7 +167,9 @@ void ShotsOfLongWork(const std::string& scratch, const QPoint& at) {
   testing::SlowedFileSystem slowed(disk, std::chrono::milliseconds(8));
   testing::MemoryHive hive;
   QtMainWindow window(workspace, slowed, hive);
-  window.SetQuitHandler([] {});
+  ModalStandIns standIns;
+  standIns.quit = [] {};
+  window.SetModalStandIns(standIns);
   window.Create();
   window.move(at);
   window.show();
@@ -237,7 +239,9 @@ int main(int argc, char** argv) {
   PosixFileSystem fileSystem;
   testing::MemoryHive hive;
   QtMainWindow window(workspace, fileSystem, hive);
-  window.SetQuitHandler([] {});
+  ModalStandIns standIns;
+  standIns.quit = [] {};
+  window.SetModalStandIns(standIns);
   PosixDiskReader diskReader;
   PosixJournalStorage journal(scratch.path().toStdString() + "/state");
   window.Form().SetDiskReader(&diskReader);
@@ -249,12 +253,13 @@ int main(int argc, char** argv) {
   Save(Around({&window}), "qt_main_empty.png");
 
   QTest::keyClicks(window.nameBox(), "Holiday ");
-  window.SetOpenHandler([&](const OpenArgs&) {
+  standIns.open = [&](const OpenArgs&) {
     OpenResult result;
     result.status = OpenResult::Status::Chosen;
     result.paths = chosen;
     return result;
-  });
+  };
+  window.SetModalStandIns(standIns);
   window.MenuItem(CommandId::SelectFiles)->trigger();
   Settle();
   Save(Around({&window}), "qt_main.png");
@@ -323,12 +328,13 @@ int main(int argc, char** argv) {
   QTemporaryDir elsewhere(otherVolume + "/tavorin-shots-XXXXXX");
   troubled.push_back(elsewhere.path().toStdString() + "/scan.tif");
   Touch(troubled.back());
-  window.SetOpenHandler([&](const OpenArgs&) {
+  standIns.open = [&](const OpenArgs&) {
     OpenResult result;
     result.status = OpenResult::Status::Chosen;
     result.paths = troubled;
     return result;
-  });
+  };
+  window.SetModalStandIns(standIns);
   window.MenuItem(CommandId::SelectFiles)->trigger();
   ShotOfNextDialog("qt_box_confirm.png", Qt::Key_Return);
   QTimer::singleShot(900, [] { ShotOfNextDialog("qt_box_vanished.png", Qt::Key_Return); });

@@ -19,10 +19,12 @@
 #include "platform/win32/preview_window_win32.h"
 #include "platform/win32/settings_hive_win32.h"
 #include "platform/win32/workspace_win32.h"
+#include "tests/conformance/main_window_conformance.h"
 #include "tests/core/photo_samples.h"
 #include "tests/fakes/scripted_prompter.h"
 #include "tests/win32/dialog_driver.h"
 #include "tests/win32/win32_sandbox.h"
+#include "tests/win32/window_driver_win32.h"
 #include "tests/win32/window_loop.h"
 
 namespace tavorin::testing {
@@ -90,6 +92,9 @@ HGLOBAL MakeDrop(const std::vector<std::string>& paths, bool wide = false) {
   return memory;
 }
 
+// What every main window does alike, shrinking and the close box among it.
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, MainWindowConformance, Win32WindowDriver, WindowName);
+
 class MainWindow : public ::testing::Test {
  protected:
   MainWindow() {
@@ -109,11 +114,11 @@ class MainWindow : public ::testing::Test {
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Kelvane");
   }
 
-  void Start(Win32MainWindow::TestHooks hooks, FileSystem* files = nullptr) {
+  void Start(ModalStandIns standIns, FileSystem* files = nullptr) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     window = std::make_unique<Win32MainWindow>(
         instance, ApplicationInfo{}, files != nullptr ? *files : fileSystem, workspace, hive);
-    window->SetTestHooks(std::move(hooks));
+    window->SetModalStandIns(std::move(standIns));
     ASSERT_TRUE(window->Create());
     about = std::make_unique<Win32AboutBox>(instance);
     ASSERT_TRUE(about->Create(window->Handle()));
@@ -180,14 +185,14 @@ TEST_F(MainWindow, DroppedFilesAreRenamedAndExitSavesTheSettingsOnce) {
   ScriptedPrompter prompter;  // answers every box with its default
   std::vector<InputArgs> inputs;
   std::vector<std::pair<std::string, int>> helps;
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
-  hooks.input = [&](const InputArgs& args) -> std::optional<std::string> {
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
+  standIns.input = [&](const InputArgs& args) -> std::optional<std::string> {
     inputs.push_back(args);
     return "5";
   };
-  hooks.help = [&](const std::string& file, int context) { helps.emplace_back(file, context); };
-  Start(hooks);
+  standIns.help = [&](const std::string& file, int context) { helps.emplace_back(file, context); };
+  Start(standIns);
   EXPECT_FALSE(ToolButtonEnabled(CommandId::RenameFiles));
   EXPECT_TRUE(MenuState(CommandId::RenameFiles) & MF_GRAYED);
 
@@ -266,15 +271,6 @@ TEST_F(MainWindow, RealBoxesAnsweredFromTheKeyboard) {
   EXPECT_EQ(hive.saves, 1);
 }
 
-TEST_F(MainWindow, CloseBoxSavesOnceAndEndsTheLoop) {
-  Start({});
-  PostMessageA(Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(RunLoop(), 0);
-  EXPECT_EQ(hive.saves, 1);
-  EXPECT_EQ(RegistryText("Confirmation"), "1");
-  EXPECT_FALSE(IsWindow(Main()));
-}
-
 TEST_F(MainWindow, StoredSettingsComeBackAtStartAndAWrongTypeIsReported) {
   box.MakeDirectory("last");
   const std::string lastDir = box.Path("last");
@@ -284,9 +280,9 @@ TEST_F(MainWindow, StoredSettingsComeBackAtStartAndAWrongTypeIsReported) {
   const DWORD four = 4;
   PutRegistry("CodeNumber", REG_DWORD, &four, sizeof(four));
   ScriptedPrompter prompter;
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
-  Start(hooks);
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
+  Start(standIns);
 
   ASSERT_EQ(prompter.Shown().size(), 1u);
   EXPECT_EQ(prompter.Shown()[0].title, "Tavorin");
@@ -347,9 +343,9 @@ TEST_F(MainWindow, CommandLineFilesArriveAsADropAndAreRenamed) {
   EXPECT_EQ(files, (std::vector<std::string>{box.Path("b.jpg"), box.Path(umlaut)}));
 
   ScriptedPrompter prompter;  // confirms with the box's default, Yes
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
-  Start(hooks);
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
+  Start(standIns);
   window->DropPaths(files);
   EXPECT_EQ(window->Form().fileList.Entries(), files);
   EXPECT_EQ(FileListText(), box.Path("b.jpg") + "\r\n" + box.Path(umlaut));
@@ -373,9 +369,9 @@ TEST_F(MainWindow, ABigBatchRewritesTheListOnlyNowAndThen) {
     MoveResult Move(const std::string&, const std::string&) override { return MoveResult::Moved; }
   } files;
   ScriptedPrompter prompter;
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
-  Start(hooks, &files);
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
+  Start(standIns, &files);
   std::vector<std::string> paths;
   for (int i = 0; i < 5000; ++i) paths.push_back("C:\\pics\\IMG_" + std::to_string(i) + ".JPG");
   Drop(paths);
@@ -461,28 +457,6 @@ TEST_F(MainWindow, WidthItemsAreOneGroupWithRadioMarks) {
   EXPECT_EQ(MenuState(CommandId::Confirm) & MFT_RADIOCHECK, 0u) << "a plain switch keeps its tick";
 }
 
-TEST_F(MainWindow, ShrinkingStopsBeforeAnythingOverlapsOrLeavesTheWindow) {
-  Start({});
-  std::vector<std::string> paths;
-  for (int i = 0; i < 50; ++i) paths.push_back("C:\\pics\\IMG_" + std::to_string(i) + ".JPG");
-  SendMessageA(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
-  SetWindowPos(Main(), nullptr, 0, 0, 40, 40, SWP_NOMOVE | SWP_NOZORDER);
-  RECT client;
-  GetClientRect(Main(), &client);
-  for (CommandId command :
-       {CommandId::SelectFiles, CommandId::RenameFiles, CommandId::Help, CommandId::Exit}) {
-    RECT button = {};
-    SendMessageA(window->Toolbar(), TB_GETRECT,
-                 static_cast<WPARAM>(Win32MainWindow::CommandControlId(command)),
-                 reinterpret_cast<LPARAM>(&button));
-    EXPECT_LE(button.right, client.right) << static_cast<int>(command) << " is cut off";
-  }
-  RECT edit;
-  GetWindowRect(window->nameBox(), &edit);
-  EXPECT_GE(edit.right - edit.left, 100) << "room to see what one types";
-  EXPECT_GE(window->fileList().VisibleLineCount(), 3u);
-}
-
 TEST_F(MainWindow, EscapeHidesTheAboutBox) {
   Start({});
   const WPARAM aboutItem = MAKEWPARAM(Win32MainWindow::CommandControlId(CommandId::About), 0);
@@ -511,8 +485,8 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
   Win32DiskReader reader;
   Win32JournalStorage journal(box.Path("state"));
   ScriptedPrompter prompter;
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
   // The moves the batch and the undo make, in order.
   struct Logged : FileSystem {
     Logged(FileSystem& innerFs, std::string rootDir) : inner(innerFs), root(std::move(rootDir)) {}
@@ -529,7 +503,7 @@ TEST_F(MainWindow, PreviewShowsTheRowsAndUndoPutsTheFilesBack) {
     std::string root;
     std::vector<std::string> moves;
   } files(fileSystem, box.Root());
-  Start(hooks, &files);
+  Start(standIns, &files);
   window->Form().SetDiskReader(&reader);
   window->Form().SetUndoJournal(&journal);
   EXPECT_TRUE(MenuState(CommandId::Undo) & MF_GRAYED);
@@ -608,9 +582,9 @@ TEST_F(MainWindow, MixedCameraFolderDroppedWithDateTakenComesOutInShootingOrder)
   Win32DiskReader reader;
   Win32FileDateReader dates;
   ScriptedPrompter prompter;
-  Win32MainWindow::TestHooks hooks;
-  hooks.prompter = &prompter;
-  Start(hooks);
+  ModalStandIns standIns;
+  standIns.prompter = &prompter;
+  Start(standIns);
   window->Form().SetDiskReader(&reader);
   window->Form().SetFileDateReader(&dates);
 
