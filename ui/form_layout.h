@@ -21,6 +21,11 @@ inline constexpr int kToolButtonHeight = 36;
 inline constexpr int kToolSeparatorWidth = 8;
 inline constexpr int kToolImageSize = 16;
 
+// While a handler changes the file list, the list on screen catches up at
+// most this often (milliseconds): a big batch must not repaint per entry,
+// and a user must still see it move.
+inline constexpr int kListCatchUpMs = 50;
+
 inline constexpr int kBevelHeight = 9;
 inline constexpr int kNamePanelHeight = 34;
 

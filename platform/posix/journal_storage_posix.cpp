@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tavorin_version.h"
+
 namespace tavorin {
 
 namespace {
@@ -137,7 +139,7 @@ int PosixJournalStorage::OpenFolder(bool create, bool& missing) {
     return -1;
   }
   std::string path = stateHome_;
-  for (const char* part : {"Kelvane", "Tavorin"}) {
+  for (const char* part : {TAVORIN_VENDOR, "Tavorin"}) {
     path += '/';
     path += part;
     if (create && ::mkdirat(dir, part, 0700) != 0 && errno != EEXIST) {

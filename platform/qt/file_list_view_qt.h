@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/file_list.h"
+#include "ui/form_layout.h"
 
 namespace tavorin {
 
@@ -54,7 +55,7 @@ class QtFileListView : public QListView {
   Q_OBJECT
 
  public:
-  static constexpr int kRepaintInterval = 50;
+  static constexpr int kRepaintInterval = kListCatchUpMs;
 
   explicit QtFileListView(QWidget* parent = nullptr);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/path.h"
+#include "tavorin_version.h"
 
 namespace tavorin {
 
@@ -68,7 +69,7 @@ bool OnReadOnlyVolume(const std::string& folder) {
 std::string DefaultJournalFolder() {
   const char* local = std::getenv("LOCALAPPDATA");
   if (local == nullptr || *local == '\0') return {};
-  return std::string(local) + "\\Kelvane\\Tavorin";
+  return std::string(local) + "\\" TAVORIN_VENDOR "\\Tavorin";
 }
 
 Win32JournalStorage::Win32JournalStorage(std::string folder) : folder_(std::move(folder)) {}

@@ -444,7 +444,7 @@ void Win32MainWindow::RefreshFileList() {
   ++fileListRefreshes_;
   lastRefresh_ = GetTickCount64();
   // A slow display must not spend most of a batch on painting.
-  refreshGap_ = std::max<ULONGLONG>(50, 2 * (lastRefresh_ - started));
+  refreshGap_ = std::max<ULONGLONG>(kListCatchUpMs, 2 * (lastRefresh_ - started));
 }
 
 void Win32MainWindow::OnToolTip(NMHDR* header) {

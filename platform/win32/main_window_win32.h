@@ -12,6 +12,7 @@
 #include "platform/win32/win32_api.h"
 #include "platform/win32/window_impl_win32.h"
 #include "platform/win32/work_runner_win32.h"
+#include "ui/form_layout.h"
 #include "ui/main_form.h"
 #include "ui/modal_stand_ins.h"
 
@@ -163,7 +164,7 @@ class Win32MainWindow final : public FormView {
   // list, and this one costs nanoseconds where steady_clock costs a tenth of
   // a microsecond under Wine, as much as renaming one entry does.
   ULONGLONG lastRefresh_ = 0;
-  ULONGLONG refreshGap_ = 50;
+  ULONGLONG refreshGap_ = kListCatchUpMs;
 };
 
 // The application's message loop; returns the exit code of WM_QUIT.
