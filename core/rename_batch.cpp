@@ -59,9 +59,10 @@ MessageArgs ConfirmRenameArgs() {
 bool ConfirmRename(Prompter& prompter) { return prompter.Ask(ConfirmRenameArgs()) == Button::Yes; }
 
 std::string VanishedFileText(std::string_view entry) {
-  return Joined({"Selected File  \"", entry,
-                 "\" not found. The program will use this name to rename other files. If "
-                 "you do not want so, give cancel and reselect new files."});
+  constexpr std::string_view kRest =
+      "\" not found. The program will use this name to rename other files. If "
+      "you do not want so, give cancel and reselect new files.";
+  return Joined({"Selected File  \"", entry, kRest});
 }
 
 std::string RenameFailedText(std::string_view entry, std::string_view newName) {
@@ -69,10 +70,10 @@ std::string RenameFailedText(std::string_view entry, std::string_view newName) {
 }
 
 std::string BothNamesText(std::string_view entry, std::string_view newName) {
+  constexpr std::string_view kRest =
+      "\": both names are the same file. Delete one of the two names to keep it once.";
   return Joined({"The file \"", entry,
-                 "\" could not be renamed cleanly and now also has the name \"", newName,
-                 "\": both names are the same file. Delete one of the two names to keep "
-                 "it once."});
+                 "\" could not be renamed cleanly and now also has the name \"", newName, kRest});
 }
 
 std::string FolderUnreadableText(std::string_view folder, std::string_view reason) {

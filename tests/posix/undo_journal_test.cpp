@@ -430,8 +430,8 @@ TEST(StampsAskedAhead, SayWhichFileTheNameHoldsWhenTheyAreTaken) {
     std::vector<Move> moves;  // the batch's own, after the hints
     std::vector<std::string> taken;
   };
-  std::vector<std::string> many;
-  for (int i = 0; i < 300; ++i) many.push_back("f" + std::to_string(i));
+  std::vector<std::string> many(300);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i] = "f" + std::to_string(i);
   const Case cases[] = {
       {"asked ahead", {"a", "b"}, {}, {"a", "b"}},
       {"a name the batch has since given another file",
