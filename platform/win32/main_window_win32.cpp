@@ -338,7 +338,6 @@ void Win32MainWindow::LayOut() {
   GetClientRect(window_, &client);
   const int width = client.right;
   const int namePanelTop = Scale(kToolBarHeight + kBevelHeight);
-  const int listPanelTop = namePanelTop + Scale(kNamePanelHeight);
   SetWindowPos(toolbar_, nullptr, 0, 0, width, Scale(kToolBarHeight), SWP_NOZORDER);
 
   HDC dc = GetDC(nameLabel_);
@@ -363,18 +362,34 @@ void Win32MainWindow::LayOut() {
   SetWindowPos(nameBox_, nullptr, nameBoxLeft, namePanelTop + Scale(kNameBoxBounds.top),
                std::max(0, NameBoxWidthFor(width, nameBoxLeft)), Scale(kNameBoxBounds.height),
                SWP_NOZORDER);
+  LayOutList();
+}
+
+void Win32MainWindow::LayOutList() {
+  HWND list = fileList_.Handle();
+  if (list == nullptr) return;
+  RECT client;
+  GetClientRect(window_, &client);
+  const int listPanelTop = Scale(kToolBarHeight + kBevelHeight + kNamePanelHeight);
   // Inside listPanel's one-pixel bevel, above the status line.
   const RECT status = StatusArea();
-  // Unless told not to draw meanwhile, a list of many lines works out its
-  // scroll bars and lines over again at each step of the resize: a tenth of
-  // a second under Wine, when the status line comes or goes mid-batch.
-  HWND list = fileList_.Handle();
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  SetWindowPos(list, nullptr, 1, listPanelTop + 1, std::max(0, width - 2),
-               std::max(0, static_cast<int>(status.top) - listPanelTop - 2), SWP_NOZORDER);
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
-  if (statusLine_.Visible()) statusLine_.LayOut(status, dpi_);
+  // A list view resized while shown paints its frame and themed scroll bars
+  // at once, twice over, even while WM_SETREDRAW has stopped its lines: up
+  // to a tenth of a second under Wine, inside the message that brings the
+  // status line mid-batch. Hidden from drawing as DefWindowProc's
+  // WM_SETREDRAW hides a window (the list view keeps that message for
+  // itself), it is resized unseen and painted once, at its next WM_PAINT.
+  const bool shown = (GetWindowLongPtrA(list, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown) DefWindowProcA(list, WM_SETREDRAW, FALSE, 0);
+  SetWindowPos(list, nullptr, 1, listPanelTop + 1, std::max(0, static_cast<int>(client.right) - 2),
+               std::max(0, static_cast<int>(status.top) - listPanelTop - 2),
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_DEFERERASE);
+  if (shown) DefWindowProcA(list, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+  // Laid out while hidden too, so that the line appears in its place and
+  // nothing of it moves once it shows.
+  const RECT line = {0, client.bottom - Win32StatusLine::Height(dpi_), client.right, client.bottom};
+  statusLine_.LayOut(line, dpi_);
 }
 
 RECT Win32MainWindow::StatusArea() const {
@@ -681,7 +696,7 @@ void Win32MainWindow::ShowWork() {
   if (window_ == nullptr) return;
   const StatusLine line = form_.Status();
   if (statusLine_.Show(line)) {
-    LayOut();
+    LayOutList();
     // The list panel's lower edge moved, and the line's own edge came or went.
     RECT client;
     GetClientRect(window_, &client);

@@ -109,6 +109,9 @@ class Win32MainWindow final : public FormView {
   void SetIcons();
   void DpiChanged(int dpi, LPARAM suggestedRect);
   void LayOut();
+  // The list and the status line below it: all that moves when the line
+  // comes or goes.
+  void LayOutList();
   void Paint(HDC dc);
   void DropFiles(HDROP drop);
   void RefreshFileList();
