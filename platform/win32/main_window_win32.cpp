@@ -97,26 +97,10 @@ Win32MainWindow::Win32MainWindow(HINSTANCE instance, const ApplicationInfo& appl
 }
 
 Win32MainWindow::~Win32MainWindow() {
-  // The worker may be waiting for an answer from this thread: the loop goes
-  // on until the batch has ended after its file in hand. A quit that comes
-  // meanwhile is the caller's, and stays for its loop.
+  // A batch ends after its file in hand before the window goes.
   if (form_.Busy()) {
     Run([this] { form_.StopClick(); });
-    std::optional<WPARAM> quit;
-    while (form_.Busy()) {
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-          quit = message.wParam;
-          continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
-      Run([this] { form_.PumpWork(); });
-      if (form_.Busy()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    if (quit) PostQuitMessage(static_cast<int>(*quit));
+    WaitForWork();
   }
   runner_.Join();
   if (window_ != nullptr) DestroyWindow(window_);
@@ -125,6 +109,40 @@ Win32MainWindow::~Win32MainWindow() {
   if (font_ != nullptr) DeleteObject(font_);
   for (HICON icon : {bigIcon_, smallIcon_})
     if (icon != nullptr) DestroyIcon(icon);
+}
+
+void Win32MainWindow::WaitForWork() {
+  // The worker may be waiting for an answer from this thread: the loop goes
+  // on until the work has ended. A quit that comes meanwhile is the
+  // caller's, and stays for its loop.
+  std::optional<WPARAM> quit;
+  while (form_.Busy()) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = message.wParam;
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    Run([this] { form_.PumpWork(); });
+    if (form_.Busy()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  if (quit) PostQuitMessage(static_cast<int>(*quit));
+}
+
+void Win32MainWindow::EndSession() {
+  Run([this] { form_.WMEndSession(); });
+  // The system may end the process as soon as this returns, so not before
+  // the file in hand has been moved. A box of the batch's that this thread
+  // is inside of holds the worker between two files: it moves nothing until
+  // it has its answer, and the settings are saved now instead.
+  if (workerWaiting_ > 0) {
+    Run([this] { form_.SaveSettings(); });
+    return;
+  }
+  WaitForWork();
 }
 
 bool Win32MainWindow::Create() {
@@ -624,7 +642,19 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam != kPumpTimerId) break;
       Run([this] { form_.PumpWork(); });
       return 0;
-    case kRunOnWindowThreadMessage: Run([lParam] { Win32WorkRunner::RunCall(lParam); }); return 0;
+    case kRunOnWindowThreadMessage:
+      ++workerWaiting_;
+      Run([lParam] { Win32WorkRunner::RunCall(lParam); });
+      --workerWaiting_;
+      return 0;
+    case WM_QUERYENDSESSION:
+      // Answered at once, as the system asks; the batch stops after the file
+      // in hand meanwhile, and the rest waits for WM_ENDSESSION.
+      Run([this] { form_.StopClick(); });
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam != FALSE) EndSession();
+      return 0;
     case WM_CLOSE: {
       bool mayClose = true;
       Run([&] { mayClose = form_.FormCloseQuery(); });

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -211,6 +212,78 @@ TEST_F(SlowBatchWindow, DestroyingTheWindowMidBatchStopsAfterTheFileInHand) {
   for (const std::string& path : OnDisk()) renamed += original.count(path) == 0;
   EXPECT_EQ(renamed, 3u);
 }
+
+// A log-off as the system brings it, from a thread of its own: the query,
+// then the end of the session or, when another program refused, its
+// going on. The third move of the batch is in hand until well after the
+// query has been answered.
+struct SessionRow {
+  const char* name;
+  bool batch;
+  BOOL sessionEnds;
+  int moves;  // made in all
+  int saves;
+  bool quits;
+};
+
+class SessionEnd : public SlowBatchWindow, public ::testing::WithParamInterface<SessionRow> {};
+
+TEST_P(SessionEnd, TheQueryIsAnsweredAtOnceAndTheSessionEndsWithNothingInHand) {
+  const SessionRow& row = GetParam();
+  gated.Open(2);
+  if (row.batch) {
+    Command(CommandId::RenameFiles);
+    ASSERT_TRUE(LoopUntil(*window, [&] { return window->Form().Busy(); }));
+    ASSERT_TRUE(gated.WaitForMove(3));
+  }
+  hive.writes.clear();
+  std::atomic<bool> done{false};
+  DWORD_PTR answer = FALSE;
+  int movedWhenTheSessionWent = -1;
+  std::thread session([&] {
+    SendMessageTimeoutA(Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000,
+                        &answer);
+    std::thread release([&] {
+      Sleep(200);
+      gated.Open(-1);
+    });
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(Main(), WM_ENDSESSION, static_cast<WPARAM>(row.sessionEnds),
+                        ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &ignored);
+    if (row.sessionEnds) movedWhenTheSessionWent = slowed.moves.load();
+    release.join();
+    done = true;
+  });
+  // Until the system is done, or until the quit the log-off posts, by when
+  // its messages have had their answers.
+  LoopUntil(*window, [&] { return done.load(); });
+  session.join();
+  ASSERT_TRUE(Settle(*window));
+
+  EXPECT_EQ(answer, TRUE);
+  EXPECT_EQ(slowed.moves.load(), row.moves) << "the batch ends after the file in hand";
+  if (row.sessionEnds) {
+    EXPECT_EQ(movedWhenTheSessionWent, row.moves) << "not before the file in hand was moved";
+  }
+  EXPECT_TRUE(prompter.Shown().empty()) << "nobody may be there to answer";
+  EXPECT_EQ(std::count(hive.writes.begin(), hive.writes.end(), "LastDir"), row.saves);
+  MSG quit;
+  EXPECT_EQ(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, row.quits);
+  EXPECT_EQ(Shown(), OnDisk());
+  EXPECT_EQ(UndoableFiles(journal), static_cast<std::size_t>(row.moves));
+  if (row.moves > 0) {
+    Command(CommandId::Undo);
+    ASSERT_TRUE(Settle(*window));
+    EXPECT_EQ(OnDisk(), original);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LogOff, SessionEnd,
+    ::testing::Values(SessionRow{"MidBatch", true, TRUE, 3, 1, true},
+                      SessionRow{"MidBatchAnotherProgramRefuses", true, FALSE, 3, 0, false},
+                      SessionRow{"WithNoWork", false, TRUE, 0, 1, true}),
+    [](const ::testing::TestParamInfo<SessionRow>& param) { return param.param.name; });
 
 TEST_F(SlowBatchWindow, TheSummaryStaysUntilTheNextCommand) {
   Win32MainWindow::TestHooks hooks;
