@@ -133,15 +133,20 @@ void Win32MainWindow::WaitForWork() {
 }
 
 void Win32MainWindow::EndSession() {
-  Run([this] { form_.WMEndSession(); });
-  // The system may end the process as soon as this returns, so not before
-  // the file in hand has been moved. A box of the batch's that this thread
-  // is inside of holds the worker between two files: it moves nothing until
-  // it has its answer, and the settings are saved now instead.
+  // A box of the batch's that this thread is inside of holds the worker
+  // between two files: nothing is in hand, and nothing moves until the box
+  // has its answer, which waiting here would never give it. The settings
+  // are saved now instead, and the batch stops after the box.
   if (workerWaiting_ > 0) {
-    Run([this] { form_.SaveSettings(); });
+    Run([this] {
+      form_.StopClick();
+      form_.SaveSettings();
+    });
     return;
   }
+  Run([this] { form_.WMEndSession(); });
+  // The system may end the process as soon as this returns: not before the
+  // file in hand has been moved.
   WaitForWork();
 }
 

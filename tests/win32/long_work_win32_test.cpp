@@ -285,6 +285,39 @@ INSTANTIATE_TEST_SUITE_P(
                       SessionRow{"WithNoWork", false, TRUE, 0, 1, true}),
     [](const ::testing::TestParamInfo<SessionRow>& param) { return param.param.name; });
 
+// The session may end while a box of the batch's is up, the worker waiting
+// for its answer between two files: the window cannot wait for the batch
+// then, and saves the settings at once.
+TEST_F(SlowBatchWindow, TheSessionEndingUnderABoxOfTheBatchsSavesAtOnce) {
+  class EndingSession : public Prompter {
+   public:
+    EndingSession(HWND window, MemoryHive& hive) : window_(window), hive_(hive) {}
+    Button Ask(const MessageArgs&) override {
+      SendMessageA(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+      SendMessageA(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+      savesThen = std::count(hive_.writes.begin(), hive_.writes.end(), "LastDir");
+      return Button::OK;
+    }
+    std::ptrdiff_t savesThen = -1;
+
+   private:
+    HWND window_;
+    MemoryHive& hive_;
+  } ending(Main(), hive);
+  Win32MainWindow::TestHooks hooks;
+  hooks.prompter = &ending;
+  window->SetTestHooks(hooks);
+  window->DropPaths({box.Path("f000.jpg"), box.Path("f001.jpg"), box.Path("f002.jpg")});
+  box.RemoveFile("f001.jpg");
+  hive.writes.clear();
+  Command(CommandId::RenameFiles);
+  ASSERT_TRUE(Settle(*window));
+
+  EXPECT_EQ(ending.savesThen, 1);
+  EXPECT_EQ(slowed.moves.load(), 1) << "stopped after the box";
+  EXPECT_EQ(std::count(hive.writes.begin(), hive.writes.end(), "LastDir"), 1);
+}
+
 TEST_F(SlowBatchWindow, TheSummaryStaysUntilTheNextCommand) {
   Win32MainWindow::TestHooks hooks;
   hooks.prompter = &prompter;
