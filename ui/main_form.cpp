@@ -627,20 +627,24 @@ MessageArgs StopAndCloseArgs() {
 
 void MainForm::CloseAfterWork() {
   if (closeWhenDone_) return;
-  if (work_->batch) {
-    if (view_.Ask(StopAndCloseArgs()) != Button::Yes) return;
-    // The batch may have ended while the question was up.
-    if (!work_) {
-      view_.Quit();
-      SaveSettings();
-      return;
-    }
-    work_->batch->RequestStop();
+  if (work_->batch && view_.Ask(StopAndCloseArgs()) != Button::Yes) return;
+  // The batch may have ended while the question was up.
+  CloseWhenWorkEnds();
+}
+
+void MainForm::CloseWhenWorkEnds() {
+  if (!work_) {
+    view_.Quit();
+    SaveSettings();
+    return;
   }
+  if (work_->batch) work_->batch->RequestStop();
   // Undo, Preview and reading dates are not cut short: the window closes
   // once they have returned, never in the middle of a move.
   closeWhenDone_ = true;
 }
+
+void MainForm::WMEndSession() { CloseWhenWorkEnds(); }
 
 StatusLine MainForm::Status() const {
   StatusLine line;

@@ -105,6 +105,12 @@ class MainForm {
   // work runs: then the window closes itself once the work has ended (a
   // batch is asked whether to stop first).
   bool FormCloseQuery();
+  // The session ends (a log-off, a shut-down): the window closes as by its
+  // close box, only without the question, which nobody may be there to
+  // answer. A batch stops after the file in hand, and the settings are
+  // saved once the work has ended; the view waits for that before it lets
+  // the session end.
+  void WMEndSession();
   void NameBoxChange(const std::string& text);
   void NameBoxKeyPress(char key);
   void ExitClick();
@@ -199,6 +205,9 @@ class MainForm {
   void FinishWork();
   Button AskDuringWork(const MessageArgs& args);
   void CloseAfterWork();
+  // Closes now when no work runs; otherwise stops a batch after the file in
+  // hand and closes once the work has ended.
+  void CloseWhenWorkEnds();
   void ApplyUndoReport(const UndoReport& report);
 
   FormView& view_;

@@ -97,26 +97,10 @@ Win32MainWindow::Win32MainWindow(HINSTANCE instance, const ApplicationInfo& appl
 }
 
 Win32MainWindow::~Win32MainWindow() {
-  // The worker may be waiting for an answer from this thread: the loop goes
-  // on until the batch has ended after its file in hand. A quit that comes
-  // meanwhile is the caller's, and stays for its loop.
+  // A batch ends after its file in hand before the window goes.
   if (form_.Busy()) {
     Run([this] { form_.StopClick(); });
-    std::optional<WPARAM> quit;
-    while (form_.Busy()) {
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-          quit = message.wParam;
-          continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
-      Run([this] { form_.PumpWork(); });
-      if (form_.Busy()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    if (quit) PostQuitMessage(static_cast<int>(*quit));
+    WaitForWork();
   }
   runner_.Join();
   if (window_ != nullptr) DestroyWindow(window_);
@@ -125,6 +109,45 @@ Win32MainWindow::~Win32MainWindow() {
   if (font_ != nullptr) DeleteObject(font_);
   for (HICON icon : {bigIcon_, smallIcon_})
     if (icon != nullptr) DestroyIcon(icon);
+}
+
+void Win32MainWindow::WaitForWork() {
+  // The worker may be waiting for an answer from this thread: the loop goes
+  // on until the work has ended. A quit that comes meanwhile is the
+  // caller's, and stays for its loop.
+  std::optional<WPARAM> quit;
+  while (form_.Busy()) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = message.wParam;
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    Run([this] { form_.PumpWork(); });
+    if (form_.Busy()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  if (quit) PostQuitMessage(static_cast<int>(*quit));
+}
+
+void Win32MainWindow::EndSession() {
+  // A box of the batch's that this thread is inside of holds the worker
+  // between two files: nothing is in hand, and nothing moves until the box
+  // has its answer, which waiting here would never give it. The settings
+  // are saved now instead, and the batch stops after the box.
+  if (workerWaiting_ > 0) {
+    Run([this] {
+      form_.StopClick();
+      form_.SaveSettings();
+    });
+    return;
+  }
+  Run([this] { form_.WMEndSession(); });
+  // The system may end the process as soon as this returns: not before the
+  // file in hand has been moved.
+  WaitForWork();
 }
 
 bool Win32MainWindow::Create() {
@@ -338,7 +361,6 @@ void Win32MainWindow::LayOut() {
   GetClientRect(window_, &client);
   const int width = client.right;
   const int namePanelTop = Scale(kToolBarHeight + kBevelHeight);
-  const int listPanelTop = namePanelTop + Scale(kNamePanelHeight);
   SetWindowPos(toolbar_, nullptr, 0, 0, width, Scale(kToolBarHeight), SWP_NOZORDER);
 
   HDC dc = GetDC(nameLabel_);
@@ -363,18 +385,34 @@ void Win32MainWindow::LayOut() {
   SetWindowPos(nameBox_, nullptr, nameBoxLeft, namePanelTop + Scale(kNameBoxBounds.top),
                std::max(0, NameBoxWidthFor(width, nameBoxLeft)), Scale(kNameBoxBounds.height),
                SWP_NOZORDER);
+  LayOutList();
+}
+
+void Win32MainWindow::LayOutList() {
+  HWND list = fileList_.Handle();
+  if (list == nullptr) return;
+  RECT client;
+  GetClientRect(window_, &client);
+  const int listPanelTop = Scale(kToolBarHeight + kBevelHeight + kNamePanelHeight);
   // Inside listPanel's one-pixel bevel, above the status line.
   const RECT status = StatusArea();
-  // Unless told not to draw meanwhile, a list of many lines works out its
-  // scroll bars and lines over again at each step of the resize: a tenth of
-  // a second under Wine, when the status line comes or goes mid-batch.
-  HWND list = fileList_.Handle();
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  SetWindowPos(list, nullptr, 1, listPanelTop + 1, std::max(0, width - 2),
-               std::max(0, static_cast<int>(status.top) - listPanelTop - 2), SWP_NOZORDER);
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
-  if (statusLine_.Visible()) statusLine_.LayOut(status, dpi_);
+  // A list view resized while shown paints its frame and themed scroll bars
+  // at once, twice over, even while WM_SETREDRAW has stopped its lines: up
+  // to a tenth of a second under Wine, inside the message that brings the
+  // status line mid-batch. Hidden from drawing as DefWindowProc's
+  // WM_SETREDRAW hides a window (the list view keeps that message for
+  // itself), it is resized unseen and painted once, at its next WM_PAINT.
+  const bool shown = (GetWindowLongPtrA(list, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown) DefWindowProcA(list, WM_SETREDRAW, FALSE, 0);
+  SetWindowPos(list, nullptr, 1, listPanelTop + 1, std::max(0, static_cast<int>(client.right) - 2),
+               std::max(0, static_cast<int>(status.top) - listPanelTop - 2),
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_DEFERERASE);
+  if (shown) DefWindowProcA(list, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+  // Laid out while hidden too, so that the line appears in its place and
+  // nothing of it moves once it shows.
+  const RECT line = {0, client.bottom - Win32StatusLine::Height(dpi_), client.right, client.bottom};
+  statusLine_.LayOut(line, dpi_);
 }
 
 RECT Win32MainWindow::StatusArea() const {
@@ -609,7 +647,19 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam != kPumpTimerId) break;
       Run([this] { form_.PumpWork(); });
       return 0;
-    case kRunOnWindowThreadMessage: Run([lParam] { Win32WorkRunner::RunCall(lParam); }); return 0;
+    case kRunOnWindowThreadMessage:
+      ++workerWaiting_;
+      Run([lParam] { Win32WorkRunner::RunCall(lParam); });
+      --workerWaiting_;
+      return 0;
+    case WM_QUERYENDSESSION:
+      // Answered at once, as the system asks; the batch stops after the file
+      // in hand meanwhile, and the rest waits for WM_ENDSESSION.
+      Run([this] { form_.StopClick(); });
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam != FALSE) EndSession();
+      return 0;
     case WM_CLOSE: {
       bool mayClose = true;
       Run([&] { mayClose = form_.FormCloseQuery(); });
@@ -681,7 +731,7 @@ void Win32MainWindow::ShowWork() {
   if (window_ == nullptr) return;
   const StatusLine line = form_.Status();
   if (statusLine_.Show(line)) {
-    LayOut();
+    LayOutList();
     // The list panel's lower edge moved, and the line's own edge came or went.
     RECT client;
     GetClientRect(window_, &client);

@@ -106,6 +106,9 @@ class Win32MainWindow final : public FormView {
   void SetIcons();
   void DpiChanged(int dpi, LPARAM suggestedRect);
   void LayOut();
+  // The list and the status line below it: all that moves when the line
+  // comes or goes.
+  void LayOutList();
   void Paint(HDC dc);
   void DropFiles(HDROP drop);
   void RefreshFileList();
@@ -115,6 +118,11 @@ class Win32MainWindow final : public FormView {
   // The status line, the task bar button and the pump's timer as the
   // form's work stands.
   void ShowWork();
+  // Runs the loop until the form's work has ended.
+  void WaitForWork();
+  // WM_ENDSESSION of a session that ends: the window closes as by its close
+  // box, without the question, and returns once nothing is in hand.
+  void EndSession();
   // Where the status line goes; empty while it is hidden.
   RECT StatusArea() const;
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
@@ -152,6 +160,9 @@ class Win32MainWindow final : public FormView {
   int dpi_ = 96;
 
   int handlerDepth_ = 0;
+  // Calls of the worker's this thread is inside of: the worker waits for
+  // them to return.
+  int workerWaiting_ = 0;
   bool quitRequested_ = false;
   bool quitPosted_ = false;
   bool settingNameBox_ = false;

@@ -120,7 +120,11 @@ void Win32StatusLine::LayOut(const RECT& area, int dpi) {
 
 void Win32StatusLine::PlaceRight() {
   // Right to left: the Stop button, the bar, then the text in what is left;
-  // a part that is hidden takes no room.
+  // a part that is hidden takes no room. A move leaves the erasing of what
+  // it uncovered to the next paint: Wine would erase the whole window at
+  // once, children and all, and so paint the list's frame that the line's
+  // coming has just made stale, tens of milliseconds.
+  constexpr UINT kMove = SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE;
   const auto scale = [this](int pixels) { return ScaleToDpi(pixels, static_cast<UINT>(dpi_)); };
   const int top = area_.top + scale(2);  // below the etched line
   const int height = area_.bottom - top;
@@ -128,8 +132,7 @@ void Win32StatusLine::PlaceRight() {
   if (stoppable_) {
     const int h = scale(kStopHeight);
     right -= scale(kStopWidth);
-    SetWindowPos(stop_, nullptr, right, top + (height - h) / 2, scale(kStopWidth), h,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(stop_, nullptr, right, top + (height - h) / 2, scale(kStopWidth), h, kMove);
     right -= scale(kMargin);
   }
   const int left = area_.left + scale(kMargin + 2);
@@ -142,8 +145,7 @@ void Win32StatusLine::PlaceRight() {
                                  scale(kBarWidth));
     const int h = scale(kBarHeight);
     right -= width;
-    SetWindowPos(bar_, nullptr, right, top + (height - h) / 2, width, h,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(bar_, nullptr, right, top + (height - h) / 2, width, h, kMove);
     right -= scale(kMargin);
   } else {
     textRoom_ = 0;
@@ -156,7 +158,7 @@ void Win32StatusLine::PlaceRight() {
   ReleaseDC(text_, dc);
   const int textHeight = static_cast<int>(metrics.tmHeight);
   SetWindowPos(text_, nullptr, left, top + (height - textHeight) / 2, std::max(0, right - left),
-               textHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+               textHeight, kMove);
 }
 
 void Win32StatusLine::Paint(HDC dc, const RECT& area) const {

@@ -24,7 +24,8 @@ class Win32StatusLine {
   bool Stoppable() const { return stoppable_; }
   // Its height at `dpi` while visible.
   static int Height(int dpi);
-  // Places the controls in `area`, the line's part of the window.
+  // Places the controls in `area`, the line's part of the window; while the
+  // line is hidden too, so that they show in their places.
   void LayOut(const RECT& area, int dpi);
   // The etched line above it.
   void Paint(HDC dc, const RECT& area) const;
