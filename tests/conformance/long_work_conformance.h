@@ -52,7 +52,7 @@ class SlowBatchConformance : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int i = 0; i < kSlowBatchFiles; ++i) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "f%03d.jpg", i);
       driver.Folder().MakeFile(name, name);
       original.insert(Path(name));
@@ -223,7 +223,7 @@ TYPED_TEST_P(SlowBatchConformance, TheSummaryStaysUntilTheNextCommand) {
   int next = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    char first[16], second[16], name[16];
+    char first[32], second[32], name[32];
     std::snprintf(first, sizeof first, "f%03d.jpg", next++);
     std::snprintf(second, sizeof second, "f%03d.jpg", next++);
     // A name of the row's own, so that no number is taken.

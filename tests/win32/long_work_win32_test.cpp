@@ -41,7 +41,7 @@ class SlowBatchWindow : public ::testing::Test {
     previous_ = workspace.CurrentDirectory();
     workspace.SetCurrentDirectory(box.Root());
     for (int i = 0; i < kFiles; ++i) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "f%03d.jpg", i);
       box.MakeFile(name, name);
       original.insert(box.Path(name));
