@@ -120,10 +120,7 @@ std::function<void()> PrepareBatch(std::vector<std::string> paths, const std::st
   return [list, commonName, width, journalFolder, news] {
     PosixFileSystem fs;
     if (news == News::None) fs.DoWithoutChangeNews();
-    if (news == News::WithoutBell) {
-      fs.DoWithoutNewsBell();
-      fs.DoWithoutStampPrefetch();
-    }
+    if (news == News::WithoutBell) fs.DoWithoutNewsBell();
     SilentPrompter prompter;
     if (journalFolder.empty()) {
       RenameAll(*list, fs, prompter, commonName, 1, BenchOptions(width));
@@ -262,7 +259,7 @@ Measurement FileRenameRun(const std::string& program, const std::vector<std::str
 
 struct Row {
   Measurement first, second, front, baseline, watched, preview, journaled, noNews, fileRename,
-      noBell, journaledNoRing;
+      noBell;
 };
 
 std::string gFileRename;  // the program, when it is installed
@@ -297,16 +294,6 @@ Row MeasureOnce(const std::string& base, int n) {
   journaledPaths = {};
   RequireFile(ExpectedNames(journaledDir.deep, n).back());
   RemoveTree(journaledDir.root);
-
-  const Folder noRingDir = MakeDeepFolder(base, "journaled-noring");
-  std::vector<std::string> noRingPaths = MakeRandomFiles(noRingDir.deep, n, 11);
-  row.journaledNoRing = InChild([&] {
-    return PrepareBatch(std::move(noRingPaths), kCommonName, kWidth, noRingDir.root,
-                        News::WithoutBell);
-  });
-  noRingPaths = {};
-  RequireFile(ExpectedNames(noRingDir.deep, n).back());
-  RemoveTree(noRingDir.root);
 
   const Folder noNewsDir = MakeDeepFolder(base, "nonews");
   std::vector<std::string> noNewsPaths = MakeRandomFiles(noNewsDir.deep, n, 11);
@@ -354,8 +341,7 @@ Row Measure(const std::string& base, int n, int rounds) {
           std::pair{&best.first, &row.first}, std::pair{&best.second, &row.second},
           std::pair{&best.front, &row.front}, std::pair{&best.preview, &row.preview},
           std::pair{&best.journaled, &row.journaled}, std::pair{&best.noNews, &row.noNews},
-          std::pair{&best.fileRename, &row.fileRename}, std::pair{&best.noBell, &row.noBell},
-          std::pair{&best.journaledNoRing, &row.journaledNoRing}})
+          std::pair{&best.fileRename, &row.fileRename}, std::pair{&best.noBell, &row.noBell}})
       if (theirs->seconds < mine->seconds) *mine = *theirs;
   }
   return best;
@@ -687,12 +673,9 @@ int main(int argc, char** argv) {
       const double journaledRatio = row.journaled.seconds / row.baseline.seconds;
       std::printf(
           "%-6s %8d  first batch with undo journal %.3f s, ratio %.2f (target %.2f: "
-          "first batch %.2f + 0.10), %.2fx the watched floor; where io_uring is refused "
-          "%.3f s, ratio %.2f (first batch %.2f)\n",
+          "first batch %.2f + 0.10), %.2fx the watched floor\n",
           label.c_str(), n, row.journaled.seconds, journaledRatio, firstRatio + 0.10, firstRatio,
-          row.journaled.seconds / row.watched.seconds, row.journaledNoRing.seconds,
-          row.journaledNoRing.seconds / row.baseline.seconds,
-          row.noBell.seconds / row.baseline.seconds);
+          row.journaled.seconds / row.watched.seconds);
       std::printf(
           "%-6s %8d  first batch %.2fx the watched floor (target 1.05); without the news bell "
           "(io_uring refused) %.3f s, %.2fx the watched floor\n",

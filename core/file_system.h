@@ -103,11 +103,6 @@ class FileSystem {
     (void)path;
     return {};
   }
-  // Hints, which an implementation may ignore: the batch will move `path`
-  // soon, after the files it hinted before; Identify will be asked of it
-  // soon. Each may start finding out what is needed ahead of time.
-  virtual void WillMove(const std::string& path) { (void)path; }
-  virtual void WillIdentify(const std::string& path) { (void)path; }
   // Removes `path` only if it is still the empty claim with `stamp` that a
   // move made there; true when it was removed.
   virtual bool RemoveClaim(const std::string& path, const FileStamp& stamp) {
@@ -134,8 +129,6 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.Move(from, to);
   }
   FileStamp Identify(const std::string& path) override { return inner_.Identify(path); }
-  void WillMove(const std::string& path) override { inner_.WillMove(path); }
-  void WillIdentify(const std::string& path) override { inner_.WillIdentify(path); }
   bool RemoveClaim(const std::string& path, const FileStamp& stamp) override {
     return inner_.RemoveClaim(path, stamp);
   }

@@ -1,7 +1,5 @@
 #include "core/rename_batch.h"
 
-#include <algorithm>
-
 #include "core/ascii.h"
 #include "core/sequence_numbers.h"
 #include "core/text.h"
@@ -312,15 +310,8 @@ BatchEvent::End RunBatch(FileList& list, FileSystem& fileSystem, Prompter& promp
   std::string stem;
   std::string newName;
   std::string oldEntry;  // an entry's text after the list let go of it; only for events
-  // The file system hears of the files ahead, so it may find out what it
-  // needs of them while this one is moved. A hint only: where the list
-  // changes meanwhile, a file may be hinted twice or not at all.
-  constexpr long kLookAhead = 64;
-  long hinted = -1;
   while (index <= lastIndex) {
     if (reporter.StopRequested()) return BatchEvent::End::Stopped;
-    for (const long ahead = std::min(index + kLookAhead, lastIndex); hinted < ahead;)
-      fileSystem.WillMove(list.At(static_cast<std::size_t>(++hinted)));
     // Every branch below stops using `entry` once it changes the list.
     const std::string& entry = list.At(static_cast<std::size_t>(index));
     std::string extension = Extension(entry, options.separator);

@@ -259,11 +259,6 @@ void JournalingFileSystem::Claimed(const std::string&, const FileStamp& stamp) {
   if (Journaling()) Record(kClaim, stamp);
 }
 
-void JournalingFileSystem::WillMove(const std::string& path) {
-  Inner().WillMove(path);
-  if (!failed_) Inner().WillIdentify(path);
-}
-
 MoveResult JournalingFileSystem::Move(const std::string& from, const std::string& to) {
   if (!started_ && !failed_) {
     started_ = storage_.Start();

@@ -118,9 +118,6 @@ class JournalingFileSystem final : public ForwardingFileSystem, private ClaimLis
   void BeginBatch() override;
   void EndBatch() override;
   MoveResult Move(const std::string& from, const std::string& to) override;
-  // Each move's record holds which file was moved: asked ahead, where the
-  // file system can.
-  void WillMove(const std::string& path) override;
   // The journal hears of the claims itself, during each batch.
   void SetClaimListener(ClaimListener* /*listener*/) override {}
 

@@ -140,10 +140,6 @@ void PosixFileSystem::BeginBatch() {
 }
 
 void PosixFileSystem::EndBatch() {
-  // Before the folders' handles go: the kernel looks a folder up by its
-  // handle only when it answers.
-  prefetch_.Stop();
-  prefetchTried_ = false;
   inBatch_ = false;
   spellings_.Clear();
   byWatch_.clear();
@@ -236,7 +232,6 @@ void PosixFileSystem::CheckName(Folder& folder, const char* name) {
 }
 
 void PosixFileSystem::Forget(Folder* folder) {
-  prefetch_.Settle();
   spellings_.Forget(folder);
   if (folder->watch >= 0) {
     ::inotify_rm_watch(inotify_, folder->watch);
@@ -438,9 +433,6 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   Refusals* refused = toFolder != nullptr ? &refusedByVolume_[toFolder->id.first] : nullptr;
   const MoveOutcome outcome =
       MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), to, refused);
-  // A stamp asked ahead for either name no longer says which file it has.
-  prefetch_.Forget(from);
-  prefetch_.Forget(to);
   if (outcome.result != MoveResult::Moved) {
     // The index thought the name free: it is behind the folder.
     if (outcome.targetTaken && toFolder != nullptr) toFolder->stale = true;
@@ -462,20 +454,7 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   return MoveResult::Moved;
 }
 
-void PosixFileSystem::WillIdentify(const std::string& path) {
-  if (!inBatch_ || !prefetchWanted_) return;
-  if (!prefetchTried_) {
-    prefetchTried_ = true;
-    prefetch_.Start();
-  }
-  if (!prefetch_.On()) return;
-  const auto [directory, name] = SplitPath(path);
-  if (Folder* folder = OpenCachedFolder(directory)) prefetch_.Ask(folder->fd, path, name);
-}
-
 FileStamp PosixFileSystem::Identify(const std::string& path) {
-  if (inBatch_)
-    if (const std::optional<FileStamp> asked = prefetch_.Take(path)) return *asked;
   const auto [directory, name] = SplitPath(path);
   std::unique_ptr<FolderHandle> once;
   return StampAt(FolderOf(directory, once), std::string(name).c_str());

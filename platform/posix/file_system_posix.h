@@ -13,7 +13,6 @@
 #include "core/file_system.h"
 #include "core/folder_spellings.h"
 #include "platform/posix/news_bell_posix.h"
-#include "platform/posix/stamp_prefetch_posix.h"
 
 namespace tavorin {
 
@@ -50,7 +49,6 @@ class PosixFileSystem final : public FileSystem {
   bool StemExists(const std::string& stem) override;
   MoveResult Move(const std::string& from, const std::string& to) override;
   FileStamp Identify(const std::string& path) override;
-  void WillIdentify(const std::string& path) override;
   bool RemoveClaim(const std::string& path, const FileStamp& stamp) override;
   void SetClaimListener(ClaimListener* listener) override { listener_ = listener; }
 
@@ -68,9 +66,6 @@ class PosixFileSystem final : public FileSystem {
   // Works as where io_uring is refused: from the next batch on, every
   // question reads the news itself, as it comes or not.
   void DoWithoutNewsBell() { bellWanted_ = false; }
-  // Works as where io_uring is refused: from the next batch on, every
-  // stamp is asked for when it is wanted.
-  void DoWithoutStampPrefetch() { prefetchWanted_ = false; }
   // Seconds on a steady clock; tests put in their own.
   using Clock = double (*)();
   void SetClockForTesting(Clock clock) { clock_ = clock; }
@@ -128,9 +123,6 @@ class PosixFileSystem final : public FileSystem {
   ClaimListener* listener_ = nullptr;
   bool newsWanted_ = true;
   bool bellWanted_ = true;
-  bool prefetchWanted_ = true;
-  bool prefetchTried_ = false;  // in this batch
-  StampPrefetch prefetch_;
   // Rings when news may have come since the last read: a question asked
   // while it is silent needs no read, so a file costs one read of the news
   // (of its own rename) where it would cost one per question.

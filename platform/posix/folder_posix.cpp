@@ -46,13 +46,10 @@ int OpenFolderPath(std::string_view path) {
 
 FileStamp StampAt(int dir, const char* name) {
   struct statx st {};
+  constexpr unsigned kWanted = STATX_TYPE | STATX_INO | STATX_BTIME | STATX_CTIME | STATX_SIZE;
   // An empty name is the handle's own file.
   const int flags = AT_SYMLINK_NOFOLLOW | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
-  if (dir < 0 || ::statx(dir, name, flags, kStampFields, &st) != 0) return {};
-  return StampOf(st);
-}
-
-FileStamp StampOf(const struct statx& st) {
+  if (dir < 0 || ::statx(dir, name, flags, kWanted, &st) != 0) return {};
   if ((st.stx_mask & STATX_INO) == 0 || S_ISDIR(st.stx_mode)) return {};
   const auto nanoseconds = [](const statx_timestamp& t) {
     return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + t.tv_nsec;

@@ -75,10 +75,6 @@ int ForEachEntry(int folderFd, Fn&& fn) {
 // Which file `name` in the folder is (see FileStamp); with the name "",
 // which file the handle `dir` is open on.
 FileStamp StampAt(int dir, const char* name);
-// The same from what statx said of a file, asked for kStampFields.
-FileStamp StampOf(const struct statx& st);
-inline constexpr unsigned kStampFields =
-    STATX_TYPE | STATX_INO | STATX_BTIME | STATX_CTIME | STATX_SIZE;
 
 // The error's text as the system gives it.
 std::string ErrorText(int error);

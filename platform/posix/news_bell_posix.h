@@ -1,8 +1,7 @@
 #pragma once
 
+#include <linux/io_uring.h>
 #include <pthread.h>
-
-#include "platform/posix/io_ring_posix.h"
 
 namespace tavorin {
 
@@ -30,7 +29,7 @@ class NewsBell {
   // On, and asked on the thread that started it: the completions are
   // posted by task work that runs on that thread only, so another thread
   // could ask before they are; there the bell always rings.
-  bool On() const { return ring_.IsOpen() && ::pthread_equal(owner_, ::pthread_self()) != 0; }
+  bool On() const { return ring_ >= 0 && ::pthread_equal(owner_, ::pthread_self()) != 0; }
   // Whether there may be news since the last Clear.
   bool Rang() const;
   // Forgets the rings so far: call it before reading, so that news that
@@ -40,10 +39,24 @@ class NewsBell {
  private:
   bool Arm();
 
-  IoRing ring_;
+  int ring_ = -1;
   int fd_ = -1;
   pthread_t owner_{};
   bool armed_ = false;
+  void* sqRing_ = nullptr;
+  unsigned long sqRingSize_ = 0;
+  void* cqRing_ = nullptr;  // the same mapping as sqRing_ where the kernel maps both at once
+  unsigned long cqRingSize_ = 0;
+  io_uring_sqe* sqes_ = nullptr;
+  unsigned long sqesSize_ = 0;
+  unsigned* sqTail_ = nullptr;
+  unsigned* sqMask_ = nullptr;
+  unsigned* sqArray_ = nullptr;
+  unsigned* sqFlags_ = nullptr;
+  unsigned* cqHead_ = nullptr;
+  unsigned* cqTail_ = nullptr;
+  unsigned* cqMask_ = nullptr;
+  io_uring_cqe* cqes_ = nullptr;
 };
 
 }  // namespace tavorin

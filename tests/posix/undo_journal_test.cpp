@@ -416,51 +416,5 @@ TEST(UndoJournal, AProgramKilledMidBatchIsUndoneByTheNextOne) {
   }
 }
 
-// The journal asks which file each one is ahead of its move, through the
-// kernel's workers; the answer must be the file the name holds when asked,
-// whatever the batch did meanwhile.
-TEST(StampsAskedAhead, SayWhichFileTheNameHoldsWhenTheyAreTaken) {
-  struct Move {
-    const char* from;
-    const char* to;
-  };
-  struct Case {
-    const char* name;
-    std::vector<std::string> hinted;
-    std::vector<Move> moves;  // the batch's own, after the hints
-    std::vector<std::string> taken;
-  };
-  std::vector<std::string> many(300);
-  for (std::size_t i = 0; i < many.size(); ++i) many[i] = "f" + std::to_string(i);
-  const Case cases[] = {
-      {"asked ahead", {"a", "b"}, {}, {"a", "b"}},
-      {"a name the batch has since given another file",
-       {"a", "b"},
-       {{"a", "c"}, {"b", "a"}},
-       {"a"}},
-      {"a name the batch has since emptied", {"a"}, {{"a", "c"}}, {"a", "c"}},
-      {"names skipped over, then asked after all", {"a", "b", "c"}, {}, {"c", "a", "b"}},
-      {"more hints than room", many, {}, {"f299", "f0"}},
-      {"never hinted", {"a"}, {}, {"b"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    DiskSandbox box;
-    for (const char* name : {"a", "b", "c"}) box.MakeFile(name, name);
-    for (const std::string& name : many) box.MakeFile(name, name);
-    box.RemoveFile("c");
-    PosixFileSystem fs;
-    PosixFileSystem plain;
-    plain.DoWithoutStampPrefetch();
-    fs.BeginBatch();
-    for (const std::string& name : c.hinted) fs.WillIdentify(box.Path(name));
-    for (const Move& move : c.moves)
-      ASSERT_EQ(fs.Move(box.Path(move.from), box.Path(move.to)), MoveResult::Moved);
-    for (const std::string& name : c.taken)
-      EXPECT_EQ(fs.Identify(box.Path(name)), plain.Identify(box.Path(name))) << name;
-    fs.EndBatch();
-  }
-}
-
 }  // namespace
 }  // namespace tavorin::testing
