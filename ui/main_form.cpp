@@ -628,11 +628,11 @@ MessageArgs StopAndCloseArgs() {
 void MainForm::CloseAfterWork() {
   if (closeWhenDone_) return;
   if (work_->batch && view_.Ask(StopAndCloseArgs()) != Button::Yes) return;
-  // The batch may have ended while the question was up.
   CloseWhenWorkEnds();
 }
 
 void MainForm::CloseWhenWorkEnds() {
+  // The work may have ended while the close box's question was up.
   if (!work_) {
     view_.Quit();
     SaveSettings();
