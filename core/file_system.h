@@ -29,6 +29,11 @@ struct FileStamp {
     // file under a reused number would differ in; but the same file changed
     // since differs in them too, and then the two cannot be told apart.
     Changed,
+    // Taken from a folder listing instead of the file: `time` is a moment
+    // the file was born before. Of the files that ever have `file` as their
+    // number on `volume`, only that one was born by then; any later one is
+    // born after the number was freed, so after `time`.
+    BornBefore,
   };
   Kind kind = Kind::Unknown;
   std::uint64_t volume = 0;
@@ -103,6 +108,14 @@ class FileSystem {
     (void)path;
     return {};
   }
+  // Which file `path` is, asked just before the batch moves it. An
+  // implementation may answer from what it already knows of the folder
+  // (a BornBefore stamp) instead of asking the file.
+  virtual FileStamp IdentifyBeforeMove(const std::string& path) { return Identify(path); }
+  // Says, after BeginBatch, that every move of this batch will be preceded
+  // by IdentifyBeforeMove of its file, so that the folder reads can prepare
+  // the answers.
+  virtual void WillIdentifyBeforeMoves() {}
   // Removes `path` only if it is still the empty claim with `stamp` that a
   // move made there; true when it was removed.
   virtual bool RemoveClaim(const std::string& path, const FileStamp& stamp) {
@@ -129,6 +142,10 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.Move(from, to);
   }
   FileStamp Identify(const std::string& path) override { return inner_.Identify(path); }
+  FileStamp IdentifyBeforeMove(const std::string& path) override {
+    return inner_.IdentifyBeforeMove(path);
+  }
+  void WillIdentifyBeforeMoves() override { inner_.WillIdentifyBeforeMoves(); }
   bool RemoveClaim(const std::string& path, const FileStamp& stamp) override {
     return inner_.RemoveClaim(path, stamp);
   }

@@ -40,13 +40,17 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void PutU32(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+// Little-endian, whatever the machine.
+template <typename T>
+void PutUnsigned(std::string& out, T value) {
+  char bytes[sizeof(T)];
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+  out.append(bytes, sizeof(T));
 }
 
-void PutU64(std::string& out, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
-}
+void PutU32(std::string& out, std::uint32_t value) { PutUnsigned(out, value); }
+void PutU64(std::string& out, std::uint64_t value) { PutUnsigned(out, value); }
 
 void PutStamp(std::string& out, const FileStamp& stamp) {
   out += static_cast<char>(stamp.kind);
@@ -76,7 +80,8 @@ class Reader {
   }
   bool Stamp(FileStamp& stamp) {
     char kind = 0;
-    if (!Byte(kind) || kind < 0 || kind > static_cast<char>(FileStamp::Kind::Changed)) return false;
+    if (!Byte(kind) || kind < 0 || kind > static_cast<char>(FileStamp::Kind::BornBefore))
+      return false;
     stamp.kind = static_cast<FileStamp::Kind>(kind);
     return U64(stamp.volume) && U64(stamp.file) && U64(stamp.time) && U64(stamp.size);
   }
@@ -221,6 +226,7 @@ void JournalingFileSystem::BeginBatch() {
   failed_ = false;
   moved_ = 0;
   Inner().BeginBatch();
+  Inner().WillIdentifyBeforeMoves();
   Inner().SetClaimListener(this);
 }
 
@@ -268,7 +274,7 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
   }
   FileStamp stamp;
   if (Journaling()) {
-    stamp = Inner().Identify(from);
+    stamp = Inner().IdentifyBeforeMove(from);
     payload_.clear();
     payload_ += static_cast<char>(kMove);
     PutStamp(payload_, stamp);
@@ -348,6 +354,13 @@ Sameness CompareStamps(const FileStamp& recorded, const FileStamp& now) {
   using Kind = FileStamp::Kind;
   if (recorded.kind == Kind::Unknown || now.kind == Kind::Unknown) return Sameness::CannotTell;
   if (recorded.volume != now.volume || recorded.file != now.file) return Sameness::Other;
+  if (recorded.kind == Kind::BornBefore) {
+    // The number's file of that time was born by then, and a file that
+    // took the number later was born after: the birth time tells them
+    // apart.
+    if (now.kind != Kind::Born) return Sameness::CannotTell;
+    return now.time <= recorded.time ? Sameness::Same : Sameness::Other;
+  }
   if (recorded.kind != now.kind) return Sameness::CannotTell;
   if (recorded.kind == Kind::Born)
     return recorded.time == now.time ? Sameness::Same : Sameness::Other;

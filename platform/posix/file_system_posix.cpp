@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <string_view>
+#include <utility>
 
 #include "core/ascii.h"
 #include "core/hash.h"
@@ -75,6 +78,92 @@ double SteadySeconds() {
 
 std::uint64_t NameHash(std::string_view name) { return Fnv1a64(name) ^ name.size(); }
 
+std::uint64_t Nanoseconds(clockid_t clock) {
+  timespec now{};
+  ::clock_gettime(clock, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+         static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+// File numbers by name key, in one open-addressed table: no allocation per
+// name, and one cache line per question, so keeping it costs the batch
+// little per move. 0 is a number not known; a key two names share is marked
+// and never answers again.
+class FileNumbers {
+ public:
+  // From the listing: a key met twice is two names'.
+  void Add(std::uint64_t key, std::uint64_t number) {
+    std::uint64_t& slot = Slot(key);
+    slot = slot == kAbsent ? number : kShared;
+  }
+  std::uint64_t Find(std::uint64_t key) const {
+    const std::uint64_t number = slots_.empty() ? 0 : slots_[Index(key)].number;
+    return number == kAbsent || number == kShared ? 0 : number;
+  }
+  // The number, now no longer this name's.
+  std::uint64_t Take(std::uint64_t key) {
+    if (slots_.empty()) return 0;
+    std::uint64_t& number = slots_[Index(key)].number;
+    if (number == kAbsent || number == kShared) return 0;
+    return std::exchange(number, 0);
+  }
+  void Forget(std::uint64_t key) { Take(key); }
+  // A name the batch has just given a file: a live number under the same
+  // key is another name's.
+  void Put(std::uint64_t key, std::uint64_t number) {
+    std::uint64_t& slot = Slot(key);
+    if (slot == kAbsent || slot == 0) {
+      slot = number;
+    } else if (slot != kShared) {
+      slot = kShared;
+    }
+  }
+
+ private:
+  static constexpr std::uint64_t kAbsent = ~std::uint64_t{0};
+  static constexpr std::uint64_t kShared = kAbsent - 1;
+  struct Entry {
+    std::uint64_t key = 0;  // 0: a free slot
+    std::uint64_t number = kAbsent;
+  };
+  static std::uint64_t Key(std::uint64_t key) { return key == 0 ? 1 : key; }
+  std::size_t Index(std::uint64_t key) const {
+    key = Key(key);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>(key * 0x9e3779b97f4a7c15ull >> 20) & mask;
+    while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask;
+    return i;
+  }
+  std::uint64_t& Slot(std::uint64_t key) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    Entry& entry = slots_[Index(key)];
+    if (entry.key == 0) {
+      entry.key = Key(key);
+      ++used_;
+    }
+    return entry.number;
+  }
+  // Keys whose number is no longer known are dropped on the way: a batch
+  // that renames a folder's files leaves as many numbers known as it found,
+  // so the table is rebuilt at its size rather than doubled.
+  void Grow() {
+    std::vector<Entry> old = std::move(slots_);
+    std::size_t live = 0;
+    for (const Entry& entry : old) live += entry.key != 0 && entry.number != 0;
+    std::size_t size = 1024;
+    while (size < live * 4) size *= 2;
+    slots_.assign(size, Entry{});
+    used_ = 0;
+    for (const Entry& entry : old) {
+      if (entry.key == 0 || entry.number == 0) continue;
+      slots_[Index(entry.key)] = entry;
+      ++used_;
+    }
+  }
+  std::vector<Entry> slots_;
+  std::size_t used_ = 0;
+};
+
 bool Unsupported(int error) {
   return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
@@ -107,6 +196,26 @@ bool PosixFileSystem::NewsComplete(long fileSystemType) {
   }
 }
 
+bool PosixFileSystem::ListsTrueNumbers(long fileSystemType) {
+  switch (static_cast<unsigned long>(fileSystemType) & 0xffffffffu) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC: return true;
+    default: return false;
+  }
+}
+
+// Which file each name of a folder was when the folder was listed, kept for
+// the names nothing has been heard of since: the stamp a journal records
+// before each move, without a call per file.
+struct PosixFileSystem::Listing {
+  FileNumbers files;
+  std::uint64_t volume = 0;
+  std::uint64_t bornBy = 0;  // real time, ns: every file listed was born by then
+};
+
 struct PosixFileSystem::Folder {
   int fd = -1;
   int watch = -1;            // -1: no news comes
@@ -117,6 +226,8 @@ struct PosixFileSystem::Folder {
   double readCost = 0;  // and how long that took
   std::string spelling;
   std::pair<std::uint64_t, std::uint64_t> id;
+  long fileSystemType = 0;
+  std::unique_ptr<Listing> listing;
 
   ~Folder() {
     if (fd >= 0) ::close(fd);
@@ -135,6 +246,7 @@ PosixFileSystem::~PosixFileSystem() { EndBatch(); }
 void PosixFileSystem::BeginBatch() {
   EndBatch();
   inBatch_ = true;
+  listingsWanted_ = false;
   inotify_ = newsWanted_ ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
   if (inotify_ >= 0 && bellWanted_) bell_.Start(inotify_);
 }
@@ -172,7 +284,8 @@ PosixFileSystem::Folder* PosixFileSystem::OpenCachedFolder(std::string_view spel
     created->id = id;
     created->spelling = spelling;
     struct statfs fs {};
-    created->newsComplete = ::fstatfs(fd, &fs) == 0 && NewsComplete(fs.f_type);
+    if (::fstatfs(fd, &fs) == 0) created->fileSystemType = fs.f_type;
+    created->newsComplete = fs.f_type != 0 && NewsComplete(fs.f_type);
     folder = created.get();
     byId_.emplace(id, std::move(created));
   }
@@ -195,22 +308,51 @@ void PosixFileSystem::ReadIndex(Folder& folder) {
   // Watching first: whatever changes while the folder is read is heard of
   // afterwards, and checked against the disk then.
   Watch(folder);
+  std::unique_ptr<Listing> listing = StartListing(folder);
   const double start = clock_();
   auto index = std::make_unique<StemIndex>();
-  const int error = ForEachEntry(folder.fd, [&index](const char* name, bool isFolder) {
-    if (!isFolder) index->Add(name);
+  const int error = ForEachDirent(folder.fd, [&](const dirent& entry) {
+    const bool isFolder =
+        entry.d_type == DT_UNKNOWN ? !IsFileAt(folder.fd, entry.d_name) : entry.d_type == DT_DIR;
+    if (!isFolder) index->Add(entry.d_name);
+    if (listing != nullptr && entry.d_type == DT_REG)
+      listing->files.Add(NameHash(entry.d_name), entry.d_ino);
     return true;
   });
   if (error != 0) {
     // Part of a folder is not the folder: a name missing from it may well
     // be there. Nothing is decided from it.
     folder.index.reset();
+    folder.listing.reset();
     throw FolderReadError(folder.spelling, ErrorText(error));
   }
   folder.index = std::move(index);
+  folder.listing = std::move(listing);
   folder.stale = false;
   folder.readAt = start;
   folder.readCost = clock_() - start;
+}
+
+std::unique_ptr<PosixFileSystem::Listing> PosixFileSystem::StartListing(const Folder& folder) {
+  struct statx self {};
+  if (!listingsWanted_ || folder.watch < 0 || !folder.newsComplete ||
+      !ListsTrueNumbers(folder.fileSystemType) ||
+      ::statx(folder.fd, "", AT_EMPTY_PATH, STATX_BTIME, &self) != 0 ||
+      (self.stx_mask & STATX_BTIME) == 0)
+    return nullptr;
+  // A file listed that no news tells of afterwards has been at its name
+  // since the folder was watched, so was born before this moment. A file
+  // that later takes the number of one of them is born once that one is
+  // gone: after the listing, which starts only when the clock the file
+  // system stamps births with (the coarse one) has passed this moment.
+  auto listing = std::make_unique<Listing>();
+  listing->bornBy = Nanoseconds(CLOCK_REALTIME);
+  while (Nanoseconds(CLOCK_REALTIME_COARSE) <= listing->bornBy) {
+    const timespec pause{0, 250000};
+    ::nanosleep(&pause, nullptr);
+  }
+  listing->volume = makedev(self.stx_dev_major, self.stx_dev_minor);
+  return listing;
 }
 
 bool PosixFileSystem::Believed(const Folder& folder) {
@@ -254,7 +396,10 @@ void PosixFileSystem::Drain() {
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       if (event->mask & IN_Q_OVERFLOW) {
         // News was lost: every index must be read again.
-        for (auto& [id, folder] : byId_) folder->stale = true;
+        for (auto& [id, folder] : byId_) {
+          folder->stale = true;
+          folder->listing.reset();
+        }
         expected_.clear();
         continue;
       }
@@ -280,6 +425,7 @@ void PosixFileSystem::Drain() {
         // the disk is slower but never wrong.
         if (expected_.size() > 4096) expected_.clear();
       }
+      if (folder->listing != nullptr) folder->listing->files.Forget(NameHash(name));
       CheckName(*folder, name);
     }
     // A read hands over every event that fits. With room left for the
@@ -443,6 +589,12 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
     fromFolder->index->Remove(fromName);
   if (toFolder != nullptr && toFolder->index != nullptr && !toFolder->index->HasName(toName))
     toFolder->index->Add(toName);
+  // The file keeps its number under its new name.
+  std::uint64_t number = 0;
+  if (fromFolder != nullptr && fromFolder->listing != nullptr)
+    number = fromFolder->listing->files.Take(NameHash(fromName));
+  if (toFolder != nullptr && toFolder->listing != nullptr)
+    toFolder->listing->files.Put(NameHash(toName), number);
   // The news of a plain rename is known in advance; that of the fallbacks
   // is checked against the disk like anyone else's.
   if (outcome.renamedAtOnce) {
@@ -458,6 +610,26 @@ FileStamp PosixFileSystem::Identify(const std::string& path) {
   const auto [directory, name] = SplitPath(path);
   std::unique_ptr<FolderHandle> once;
   return StampAt(FolderOf(directory, once), std::string(name).c_str());
+}
+
+FileStamp PosixFileSystem::IdentifyBeforeMove(const std::string& path) {
+  if (!inBatch_) return Identify(path);
+  const auto [directory, name] = SplitPath(path);
+  // The news since the listing takes from it every name it tells of.
+  Drain();
+  const Folder* folder = spellings_.Find(directory);
+  if (folder != nullptr && folder->Kept() && folder->listing != nullptr) {
+    const Listing& listing = *folder->listing;
+    if (const std::uint64_t number = listing.files.Find(NameHash(name)); number != 0) {
+      FileStamp stamp;
+      stamp.kind = FileStamp::Kind::BornBefore;
+      stamp.volume = listing.volume;
+      stamp.file = number;
+      stamp.time = listing.bornBy;
+      return stamp;
+    }
+  }
+  return Identify(path);
 }
 
 bool PosixFileSystem::RemoveClaim(const std::string& path, const FileStamp& stamp) {

@@ -49,6 +49,10 @@ class PosixFileSystem final : public FileSystem {
   bool StemExists(const std::string& stem) override;
   MoveResult Move(const std::string& from, const std::string& to) override;
   FileStamp Identify(const std::string& path) override;
+  // In a folder whose news is kept, from the batch's listing of the folder
+  // instead of a call per file; see StartListing.
+  FileStamp IdentifyBeforeMove(const std::string& path) override;
+  void WillIdentifyBeforeMoves() override { listingsWanted_ = true; }
   bool RemoveClaim(const std::string& path, const FileStamp& stamp) override;
   void SetClaimListener(ClaimListener* listener) override { listener_ = listener; }
 
@@ -60,6 +64,10 @@ class PosixFileSystem final : public FileSystem {
   // made to it, including those made through another machine or a FUSE
   // daemon's own side.
   static bool NewsComplete(long fileSystemType);
+  // Whether a listing of a folder on a file system of this statfs type
+  // gives each file the number stat does (overlayfs and FAT make numbers
+  // up as they list).
+  static bool ListsTrueNumbers(long fileSystemType);
   // Works as where inotify is used up: from the next batch on, no news is
   // asked for.
   void DoWithoutChangeNews() { newsWanted_ = false; }
@@ -101,6 +109,8 @@ class PosixFileSystem final : public FileSystem {
   void Drain();
   void Forget(Folder* folder);
   void CheckName(Folder& folder, const char* name);
+  struct Listing;
+  std::unique_ptr<Listing> StartListing(const Folder& folder);
   struct MoveOutcome {
     MoveResult result = MoveResult::Failed;
     bool renamedAtOnce = false;
@@ -123,6 +133,7 @@ class PosixFileSystem final : public FileSystem {
   ClaimListener* listener_ = nullptr;
   bool newsWanted_ = true;
   bool bellWanted_ = true;
+  bool listingsWanted_ = false;
   // Rings when news may have come since the last read: a question asked
   // while it is silent needs no read, so a file costs one read of the news
   // (of its own rename) where it would cost one per question.

@@ -38,13 +38,12 @@ inline bool IsFileAt(int dir, const char* name) {
   return ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// Calls `fn(name, isFolder)` for every entry of the folder but "." and
-// "..", until `fn` returns false. Returns 0 when the folder was read to its
-// end (or `fn` stopped), else the error that broke the read off: readdir
-// ends a listing with NULL both at its end and on an error, and only errno
-// tells them apart.
+// Calls `fn(entry)` for every entry of the folder but "." and "..", until
+// `fn` returns false. Returns 0 when the folder was read to its end (or `fn`
+// stopped), else the error that broke the read off: readdir ends a listing
+// with NULL both at its end and on an error, and only errno tells them apart.
 template <typename Fn>
-int ForEachEntry(int folderFd, Fn&& fn) {
+int ForEachDirent(int folderFd, Fn&& fn) {
   const int fd = ::dup(folderFd);
   if (fd < 0) return errno;
   DIR* dir = ::fdopendir(fd);
@@ -64,12 +63,20 @@ int ForEachEntry(int folderFd, Fn&& fn) {
     }
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) isFolder = !IsFileAt(folderFd, name);
-    if (!fn(name, isFolder)) break;
+    if (!fn(*entry)) break;
   }
   ::closedir(dir);
   return error;
+}
+
+// The same, as `fn(name, isFolder)`.
+template <typename Fn>
+int ForEachEntry(int folderFd, Fn&& fn) {
+  return ForEachDirent(folderFd, [&](const dirent& entry) {
+    bool isFolder = entry.d_type == DT_DIR;
+    if (entry.d_type == DT_UNKNOWN) isFolder = !IsFileAt(folderFd, entry.d_name);
+    return fn(entry.d_name, isFolder);
+  });
 }
 
 // Which file `name` in the folder is (see FileStamp); with the name "",

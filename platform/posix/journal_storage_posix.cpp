@@ -370,6 +370,9 @@ bool PosixJournalStorage::Reserve(std::size_t needed) {
     Unmap();
     return true;
   }
+  // The pages are made writable in one call rather than one fault per
+  // page mid-batch; a kernel without the advice faults them in as before.
+  ::madvise(static_cast<char*>(map) + mapped_, size - mapped_, MADV_POPULATE_WRITE);
   map_ = static_cast<char*>(map);
   mapped_ = size;
   return true;

@@ -122,6 +122,34 @@ TEST(UndoIdentity, ANewFileWithTheRenamedOnesNumberIsToldApart) {
   }
 }
 
+// A stamp taken from a folder listing says only that the file was born by
+// a moment; the file found later is the one renamed when it was too.
+TEST(UndoIdentity, AListedStampHoldsForAFileBornByItsMoment) {
+  const FileStamp listed{FileStamp::Kind::BornBefore, 7, 42, 1000, 0};
+  struct Row {
+    const char* name;
+    FileStamp now;
+    Sameness expected;
+  };
+  const Row rows[] = {
+      {"born before", {FileStamp::Kind::Born, 7, 42, 999, 0}, Sameness::Same},
+      {"born at the moment itself", {FileStamp::Kind::Born, 7, 42, 1000, 0}, Sameness::Same},
+      {"born after: a new file under the number",
+       {FileStamp::Kind::Born, 7, 42, 1001, 0},
+       Sameness::Other},
+      {"another number", {FileStamp::Kind::Born, 7, 43, 999, 0}, Sameness::Other},
+      {"another volume", {FileStamp::Kind::Born, 8, 42, 999, 0}, Sameness::Other},
+      {"no birth time to be had now",
+       {FileStamp::Kind::Changed, 7, 42, 999, 5},
+       Sameness::CannotTell},
+      {"nothing to be had now", {}, Sameness::CannotTell},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(CompareStamps(listed, row.now), row.expected);
+  }
+}
+
 TEST(UndoJournal, ReadInPiecesOfAnySizeItSaysTheSame) {
   FakeFileSystem fs;
   fs.AddDirectory("/pics");

@@ -186,6 +186,36 @@ TEST_F(UndoTest, ANewFileUnderAReusedInodeNumberIsLeftAlone) {
   EXPECT_THAT(Contents(), ElementsAre("b.jpg: content of b.jpg", "pic1.jpg: a new photo"));
 }
 
+// The stamps of a batch come from its listing of the folder, but a file
+// that something else put in place after the listing is stamped itself:
+// the undo puts that one back, not the one the listing saw.
+TEST_F(UndoTest, AFileReplacedAfterTheFolderWasListedIsStampedItself) {
+  Make({"a.jpg", "b.jpg", "c.jpg"});
+  Choose({"a.jpg", "b.jpg", "c.jpg"});
+  JournalingFileSystem journal(box.Fs(), storage);
+  InterposingFileSystem outside(journal);
+  outside.beforeMove = [this](const std::string& from, const std::string&) {
+    if (from != box.Path("b.jpg")) return;
+    box.MakeFile("b.new", "b's replacement");
+    std::filesystem::rename(box.Path("b.new"), box.Path("b.jpg"));
+  };
+  RenameAll(list, outside, prompter, "pic", 1, Width1());
+  ASSERT_TRUE(journal.Undoable());
+  std::vector<FileStamp::Kind> kinds;
+  for (const JournalMove& move : ParseJournal(JournalBytes(storage)).moves)
+    kinds.push_back(move.stamp.kind);
+  // Where the folder's files cannot be listed with their numbers and birth
+  // times, every stamp is the file's own.
+  if (kinds.front() == FileStamp::Kind::BornBefore) {
+    EXPECT_THAT(kinds, ElementsAre(FileStamp::Kind::BornBefore, FileStamp::Kind::Born,
+                                   FileStamp::Kind::BornBefore));
+  }
+  const UndoReport report = Undo();
+  EXPECT_THAT(report.problems, IsEmpty());
+  EXPECT_THAT(Contents(), ElementsAre("a.jpg: content of a.jpg", "b.jpg: b's replacement",
+                                      "c.jpg: content of c.jpg"));
+}
+
 TEST(UndoJournal, PastPathMaxAReplacedFileIsLeftAndTheRestPutBack) {
   DiskSandbox box;
   DiskSandbox state;
