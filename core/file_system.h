@@ -30,9 +30,10 @@ struct FileStamp {
     // since differs in them too, and then the two cannot be told apart.
     Changed,
     // Taken from a folder listing instead of the file: `time` is a moment
-    // the file was born before. Of the files that ever have `file` as their
-    // number on `volume`, only that one was born by then; any later one is
-    // born after the number was freed, so after `time`.
+    // the file was born by. The file that had `file` as its number on
+    // `volume` then is the only one holding it from then on that was born
+    // by then; a later one is born after the number was freed, so after
+    // `time`.
     BornBefore,
   };
   Kind kind = Kind::Unknown;

@@ -285,7 +285,7 @@ PosixFileSystem::Folder* PosixFileSystem::OpenCachedFolder(std::string_view spel
     created->spelling = spelling;
     struct statfs fs {};
     if (::fstatfs(fd, &fs) == 0) created->fileSystemType = fs.f_type;
-    created->newsComplete = fs.f_type != 0 && NewsComplete(fs.f_type);
+    created->newsComplete = created->fileSystemType != 0 && NewsComplete(created->fileSystemType);
     folder = created.get();
     byId_.emplace(id, std::move(created));
   }
