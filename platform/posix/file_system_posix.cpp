@@ -248,7 +248,7 @@ void PosixFileSystem::BeginBatch() {
   inBatch_ = true;
   listingsWanted_ = false;
   inotify_ = newsWanted_ ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
-  if (inotify_ >= 0 && bellWanted_) bell_.Start(inotify_);
+  if (inotify_ >= 0 && bellWanted_) bell_.Start(inotify_, kernelReadsWanted_);
 }
 
 void PosixFileSystem::EndBatch() {
@@ -386,54 +386,68 @@ void PosixFileSystem::Drain() {
   if (inotify_ < 0) return;
   // Silent since the last read: the queue that read left empty still is.
   if (!bell_.Rang()) return;
+  if (bell_.Reads()) {
+    // The kernel has read it already, into the bell's buffers.
+    const auto hear = [this](const char* news, std::size_t size) { Hear(news, size); };
+    while (!bell_.Deliver(hear)) {
+      if (!bell_.Reads()) break;
+      bell_.Resume();
+      if (!bell_.Reads()) break;
+    }
+    if (bell_.Reads()) return;
+  }
   bell_.Clear();
   if (events_.empty()) events_.resize(std::size_t{64} * 1024);
   for (;;) {
     const ssize_t got = ::read(inotify_, events_.data(), events_.size());
     if (got <= 0) return;  // EAGAIN: nothing more has happened
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(events_.data() + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if (event->mask & IN_Q_OVERFLOW) {
-        // News was lost: every index must be read again.
-        for (auto& [id, folder] : byId_) {
-          folder->stale = true;
-          folder->listing.reset();
-        }
-        expected_.clear();
-        continue;
-      }
-      const auto it = byWatch_.find(event->wd);
-      if (it == byWatch_.end()) continue;
-      Folder* folder = it->second;
-      if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-        // The path the batch names no longer leads to this folder: look it
-        // up again when it is next asked for.
-        Forget(folder);
-        continue;
-      }
-      if (event->len == 0) continue;
-      const char* name = event->name;
-      if (!expected_.empty()) {
-        const ExpectedEvent& next = expected_.front();
-        if (next.watch == event->wd && (event->mask & next.mask) != 0 &&
-            next.name == NameHash(name)) {
-          expected_.pop_front();
-          continue;
-        }
-        // Out of step (it should not happen): checking everything against
-        // the disk is slower but never wrong.
-        if (expected_.size() > 4096) expected_.clear();
-      }
-      if (folder->listing != nullptr) folder->listing->files.Forget(NameHash(name));
-      CheckName(*folder, name);
-    }
+    Hear(events_.data(), static_cast<std::size_t>(got));
     // A read hands over every event that fits. With room left for the
     // largest, none was left behind, and what has come since rang the bell,
     // which was cleared before the read: no second read to hear EAGAIN.
     if (bell_.On() &&
         events_.size() - static_cast<std::size_t>(got) >= sizeof(inotify_event) + NAME_MAX + 1)
       return;
+  }
+}
+
+void PosixFileSystem::Hear(const char* news, std::size_t size) {
+  for (std::size_t at = 0; at < size;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(news + at);
+    at += sizeof(inotify_event) + event->len;
+    if (event->mask & IN_Q_OVERFLOW) {
+      // News was lost: every index must be read again.
+      for (auto& [id, folder] : byId_) {
+        folder->stale = true;
+        folder->listing.reset();
+      }
+      expected_.clear();
+      continue;
+    }
+    const auto it = byWatch_.find(event->wd);
+    if (it == byWatch_.end()) continue;
+    Folder* folder = it->second;
+    if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+      // The path the batch names no longer leads to this folder: look it
+      // up again when it is next asked for.
+      Forget(folder);
+      continue;
+    }
+    if (event->len == 0) continue;
+    const char* name = event->name;
+    if (!expected_.empty()) {
+      const ExpectedEvent& next = expected_.front();
+      if (next.watch == event->wd && (event->mask & next.mask) != 0 &&
+          next.name == NameHash(name)) {
+        expected_.pop_front();
+        continue;
+      }
+      // Out of step (it should not happen): checking everything against
+      // the disk is slower but never wrong.
+      if (expected_.size() > 4096) expected_.clear();
+    }
+    if (folder->listing != nullptr) folder->listing->files.Forget(NameHash(name));
+    CheckName(*folder, name);
   }
 }
 

@@ -74,6 +74,9 @@ class PosixFileSystem final : public FileSystem {
   // Works as where io_uring is refused: from the next batch on, every
   // question reads the news itself, as it comes or not.
   void DoWithoutNewsBell() { bellWanted_ = false; }
+  // Works as on a kernel before 6.7: the bell rings, and each question
+  // that follows a ring reads the news itself.
+  void DoWithoutKernelReads() { kernelReadsWanted_ = false; }
   // Seconds on a steady clock; tests put in their own.
   using Clock = double (*)();
   void SetClockForTesting(Clock clock) { clock_ = clock; }
@@ -107,6 +110,8 @@ class PosixFileSystem final : public FileSystem {
   bool Believed(const Folder& folder);
   void Watch(Folder& folder);
   void Drain();
+  // Takes in what one read of the news handed over.
+  void Hear(const char* news, std::size_t size);
   void Forget(Folder* folder);
   void CheckName(Folder& folder, const char* name);
   struct Listing;
@@ -133,10 +138,12 @@ class PosixFileSystem final : public FileSystem {
   ClaimListener* listener_ = nullptr;
   bool newsWanted_ = true;
   bool bellWanted_ = true;
+  bool kernelReadsWanted_ = true;
   bool listingsWanted_ = false;
   // Rings when news may have come since the last read: a question asked
   // while it is silent needs no read, so a file costs one read of the news
-  // (of its own rename) where it would cost one per question.
+  // (of its own rename) where it would cost one per question, and none
+  // where the kernel reads the news itself.
   NewsBell bell_;
   Clock clock_;
   bool inBatch_ = false;

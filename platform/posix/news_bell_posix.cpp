@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace tavorin {
@@ -19,6 +20,25 @@ int Enter(int ring, unsigned submit, unsigned wait, unsigned flags) {
   return static_cast<int>(::syscall(__NR_io_uring_enter, ring, submit, wait, flags, nullptr, 0));
 }
 
+int Register(int ring, unsigned opcode, void* argument, unsigned count) {
+  return static_cast<int>(::syscall(__NR_io_uring_register, ring, opcode, argument, count));
+}
+
+// Named IORING_OP_READ_MULTISHOT by kernel headers from 6.7 on; the build
+// may have older ones, and the kernel it runs on says whether it knows it.
+constexpr unsigned char kReadMultishot = IORING_OP_SENDMSG_ZC + 1;
+
+bool KnowsOperation(int ring, unsigned char operation) {
+  // The probe's operations follow it in the same block.
+  constexpr unsigned kOperations = 256;
+  alignas(io_uring_probe) unsigned char
+      block[sizeof(io_uring_probe) + kOperations * sizeof(io_uring_probe_op)] = {};
+  auto* probe = reinterpret_cast<io_uring_probe*>(block);
+  const auto* ops = reinterpret_cast<const io_uring_probe_op*>(block + sizeof(io_uring_probe));
+  return Register(ring, IORING_REGISTER_PROBE, probe, kOperations) == 0 &&
+         probe->last_op >= operation && (ops[operation].flags & IO_URING_OP_SUPPORTED) != 0;
+}
+
 unsigned LoadAcquire(const unsigned* at) { return __atomic_load_n(at, __ATOMIC_ACQUIRE); }
 void StoreRelease(unsigned* at, unsigned value) { __atomic_store_n(at, value, __ATOMIC_RELEASE); }
 
@@ -29,15 +49,13 @@ T* At(void* base, unsigned offset) {
 
 }  // namespace
 
-NewsBell::~NewsBell() { Stop(); }
-
-bool NewsBell::Start(int fd) {
+bool NewsBell::Start(int fd, bool kernelReads) {
   Stop();
   io_uring_params params{};
   // Room for many wake-ups between two clears; more go to the kernel's
   // overflow list, which Rang sees by its flag.
   params.flags = IORING_SETUP_CQSIZE;
-  params.cq_entries = 64;
+  params.cq_entries = kCompletions;
   const int ring = Setup(2, params);
   if (ring < 0) return false;
   ring_ = ring;
@@ -81,6 +99,8 @@ bool NewsBell::Start(int fd) {
   cqes_ = At<io_uring_cqe>(cqRing_, params.cq_off.cqes);
   fd_ = fd;
   owner_ = ::pthread_self();
+  if (kernelReads && StartReading()) return true;
+  if (ring_ < 0) return false;
   if (!Arm()) {
     Stop();
     return false;
@@ -88,23 +108,81 @@ bool NewsBell::Start(int fd) {
   return true;
 }
 
-bool NewsBell::Arm() {
+void NewsBell::Queue(const io_uring_sqe& sqe) {
   const unsigned tail = *sqTail_;
   const unsigned index = tail & *sqMask_;
-  io_uring_sqe& sqe = sqes_[index];
-  std::memset(&sqe, 0, sizeof sqe);
+  sqes_[index] = sqe;
+  sqArray_[index] = index;
+  StoreRelease(sqTail_, tail + 1);
+}
+
+bool NewsBell::Submit(unsigned count) {
+  return Enter(ring_, count, 0, 0) == static_cast<int>(count);
+}
+
+bool NewsBell::Arm() {
+  io_uring_sqe sqe{};
   sqe.opcode = IORING_OP_POLL_ADD;
   sqe.fd = fd_;
   sqe.poll32_events = POLLIN;
   sqe.len = IORING_POLL_ADD_MULTI;
-  sqe.user_data = 1;
-  sqArray_[index] = index;
-  StoreRelease(sqTail_, tail + 1);
-  armed_ = Enter(ring_, 1, 0, 0) == 1;
+  sqe.user_data = kPollData;
+  Queue(sqe);
+  armed_ = Submit(1);
   return armed_;
 }
 
+bool NewsBell::StartReading() {
+  if (!KnowsOperation(ring_, kReadMultishot)) return false;
+  if (buffers_ == nullptr) {
+    void* buffers = ::mmap(nullptr, kBuffers * kBufferSize, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (buffers == MAP_FAILED) return false;
+    buffers_ = static_cast<char*>(buffers);
+  }
+  reading_ = true;
+  Resume();
+  return reading_;
+}
+
+void NewsBell::QueueBuffers() {
+  io_uring_sqe sqe{};
+  sqe.opcode = IORING_OP_PROVIDE_BUFFERS;
+  sqe.fd = static_cast<int>(kBuffers);
+  sqe.addr = reinterpret_cast<std::uintptr_t>(buffers_);
+  sqe.len = static_cast<unsigned>(kBufferSize);
+  sqe.buf_group = kBufferGroup;
+  sqe.off = 0;
+  sqe.user_data = kBuffersData;
+  Queue(sqe);
+}
+
+void NewsBell::Resume() {
+  // The buffers first: the kernel takes the two in order, and the read
+  // starts at once with what is waiting.
+  QueueBuffers();
+  io_uring_sqe sqe{};
+  sqe.opcode = kReadMultishot;
+  sqe.fd = fd_;
+  sqe.flags = IOSQE_BUFFER_SELECT;
+  sqe.buf_group = kBufferGroup;
+  sqe.user_data = kReadData;
+  Queue(sqe);
+  if (!Submit(2)) Stop();
+}
+
 void NewsBell::Stop() {
+  if (reading_) {
+    // The buffers are taken back before the ring goes, whose teardown may
+    // come later: once this returns, no read can pick one.
+    reading_ = false;
+    io_uring_sqe sqe{};
+    sqe.opcode = IORING_OP_REMOVE_BUFFERS;
+    sqe.fd = static_cast<int>(kBuffers);
+    sqe.buf_group = kBufferGroup;
+    Queue(sqe);
+    Submit(1);
+  }
   if (sqes_ != nullptr) ::munmap(sqes_, sqesSize_);
   if (cqRing_ != nullptr && cqRing_ != sqRing_) ::munmap(cqRing_, cqRingSize_);
   if (sqRing_ != nullptr) ::munmap(sqRing_, sqRingSize_);
@@ -115,8 +193,13 @@ void NewsBell::Stop() {
   armed_ = false;
 }
 
+NewsBell::~NewsBell() {
+  Stop();
+  if (buffers_ != nullptr) ::munmap(buffers_, kBuffers * kBufferSize);
+}
+
 bool NewsBell::Rang() const {
-  if (!On() || !armed_) return true;
+  if (!On() || !(armed_ || reading_)) return true;
   return LoadAcquire(cqTail_) != *cqHead_ ||
          (__atomic_load_n(sqFlags_, __ATOMIC_ACQUIRE) & IORING_SQ_CQ_OVERFLOW) != 0;
 }

@@ -100,35 +100,54 @@ TEST(PosixFileSystemNews, AFileCreatedDuringTheBatchTakesItsNumber) {
   posix.EndBatch();
 }
 
-// More news at once than the bell's ring has room for: the kernel keeps the
-// rest, and the bell still rings.
-TEST(PosixFileSystemNews, NewsBeyondTheBellsRoomIsHeard) {
+// The ways the news reaches the batch: read by the kernel into the bell's
+// buffers, read by the batch when the bell rings (a kernel before 6.7), and
+// read at every question (io_uring refused).
+enum class Hearing { KernelReads, BellRings, ReadingAlways };
+
+class NewsIsHeard : public ::testing::TestWithParam<Hearing> {
+ protected:
+  static void HearAs(PosixFileSystem& posix, Hearing hearing) {
+    if (hearing == Hearing::BellRings) posix.DoWithoutKernelReads();
+    if (hearing == Hearing::ReadingAlways) posix.DoWithoutNewsBell();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(PosixFileSystemNews, NewsIsHeard,
+                         ::testing::Values(Hearing::KernelReads, Hearing::BellRings,
+                                           Hearing::ReadingAlways),
+                         [](const auto& param) {
+                           switch (param.param) {
+                             case Hearing::KernelReads: return std::string("KernelReads");
+                             case Hearing::BellRings: return std::string("BellRings");
+                             case Hearing::ReadingAlways: break;
+                           }
+                           return std::string("ReadingAlways");
+                         });
+
+// More news at once than the bell's ring has room for, and than it has
+// buffers for: the kernel keeps the rest, and the bell still rings.
+TEST_P(NewsIsHeard, BeyondTheBellsRoom) {
   DiskSandbox box;
   PosixFileSystem& posix = box.Posix();
+  HearAs(posix, GetParam());
   posix.BeginBatch();
-  EXPECT_FALSE(posix.StemExists(box.Path("gone150")));
-  for (int i = 0; i < 300; ++i) box.MakeFile("gone" + std::to_string(i) + ".txt", "outsider");
-  EXPECT_TRUE(posix.StemExists(box.Path("gone150")));
-  for (int i = 0; i < 300; ++i) box.RemoveFile("gone" + std::to_string(i) + ".txt");
-  EXPECT_FALSE(posix.StemExists(box.Path("gone299")));
+  EXPECT_FALSE(posix.StemExists(box.Path("gone450")));
+  for (int i = 0; i < 900; ++i) box.MakeFile("gone" + std::to_string(i) + ".txt", "outsider");
+  EXPECT_TRUE(posix.StemExists(box.Path("gone450")));
+  EXPECT_TRUE(posix.StemExists(box.Path("gone899")));
+  for (int i = 0; i < 900; ++i) box.RemoveFile("gone" + std::to_string(i) + ".txt");
+  EXPECT_FALSE(posix.StemExists(box.Path("gone899")));
   EXPECT_FALSE(posix.FileExists(box.Path("gone0.txt")));
   posix.EndBatch();
 }
 
 // A second process creates, deletes and renames names of the series in the
 // folder between the batch's steps; every answer the batch gets must be the
-// one a fresh read of the folder gives at that moment: with the bell that
-// says when news has come, and reading the news at every question, as where
-// io_uring is refused.
-class EveryAnswerMatchesAFreshRead : public ::testing::TestWithParam<bool> {};
-INSTANTIATE_TEST_SUITE_P(PosixFileSystemNews, EveryAnswerMatchesAFreshRead, ::testing::Bool(),
-                         [](const auto& param) {
-                           return std::string(param.param ? "WithTheNewsBell" : "ReadingAlways");
-                         });
-
-TEST_P(EveryAnswerMatchesAFreshRead, WhileAnotherProcessWorks) {
+// one a fresh read of the folder gives at that moment, however the news is
+// heard.
+TEST_P(NewsIsHeard, EveryAnswerMatchesAFreshReadWhileAnotherProcessWorks) {
   DiskSandbox box;
-  if (!GetParam()) box.Posix().DoWithoutNewsBell();
+  HearAs(box.Posix(), GetParam());
   constexpr int kFiles = 400;
   std::vector<std::string> paths;
   for (int i = 0; i < kFiles; ++i) {
