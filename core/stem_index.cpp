@@ -1,6 +1,6 @@
 #include "core/stem_index.h"
 
-#include <utility>
+#include <new>
 
 #include "core/ascii.h"
 
@@ -72,7 +72,17 @@ void ForEachKey(std::string_view name, Fn&& fn) {
 
 }  // namespace
 
-StemIndex::StemIndex() : slots_(kInitialSlots) {}
+StemIndex::StemIndex(TableMemory& memory)
+    : memory_(memory), slots_(Allocate(memory, kInitialSlots)), capacity_(kInitialSlots) {}
+
+StemIndex::~StemIndex() { memory_.Give(slots_, capacity_ * sizeof(Slot)); }
+
+StemIndex::Slot* StemIndex::Allocate(TableMemory& memory, std::size_t count) {
+  // Zeroed bytes are empty slots: a slot is used once its key is not 0.
+  void* at = memory.Take(count * sizeof(Slot));
+  if (at == nullptr) throw std::bad_alloc();
+  return static_cast<Slot*>(at);
+}
 
 void StemIndex::Add(std::string_view name) {
   ForEachKey(name, [this](const Key& key) { Bump(key, +1); });
@@ -95,7 +105,7 @@ bool StemIndex::Contains(std::string_view stem) const {
 }
 
 std::size_t StemIndex::Find(const Key& key) const {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = capacity_ - 1;
   std::size_t i = static_cast<std::size_t>(key.a) & mask;
   while (slots_[i].Used() && !slots_[i].Holds(key)) i = (i + 1) & mask;
   return i;
@@ -107,9 +117,9 @@ void StemIndex::Bump(const Key& key, int delta) {
     if (delta < 0) return;
     // Zero-count slots are counted too: they lengthen chains just the same,
     // and a table full of them would leave Find no empty slot to stop at.
-    if ((used_ + 1) * 10 > slots_.size() * 7) {
+    if ((used_ + 1) * 10 > capacity_ * 7) {
       std::size_t live = 0;
-      for (const Slot& s : slots_) live += s.Used() && s.count > 0;
+      for (std::size_t i = 0; i < capacity_; ++i) live += slots_[i].Used() && slots_[i].count > 0;
       Rebuild(live + 1);
       slot = &slots_[Find(key)];
     }
@@ -125,16 +135,20 @@ void StemIndex::Bump(const Key& key, int delta) {
 }
 
 void StemIndex::Rebuild(std::size_t liveKeys) {
-  std::vector<Slot> old = std::move(slots_);
   std::size_t capacity = kInitialSlots;
   while (capacity * 4 < liveKeys * 10) capacity *= 2;  // at most 40% full
-  slots_.assign(capacity, Slot{});
+  Slot* const old = slots_;
+  const std::size_t oldCapacity = capacity_;
+  slots_ = Allocate(memory_, capacity);
+  capacity_ = capacity;
   used_ = 0;
-  for (const Slot& s : old) {
+  for (std::size_t i = 0; i < oldCapacity; ++i) {
+    const Slot& s = old[i];
     if (!s.Used() || s.count == 0) continue;
     slots_[Find({s.a, s.b})] = s;
     ++used_;
   }
+  memory_.Give(old, oldCapacity * sizeof(Slot));
 }
 
 }  // namespace tavorin

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
+
+#include "core/table_memory.h"
 
 namespace tavorin {
 
@@ -15,7 +16,10 @@ namespace tavorin {
 // added, never with what a file system claims about the folder beforehand.
 class StemIndex {
  public:
-  StemIndex();
+  explicit StemIndex(TableMemory& memory = TableMemory::Heap());
+  ~StemIndex();
+  StemIndex(const StemIndex&) = delete;
+  StemIndex& operator=(const StemIndex&) = delete;
 
   void Add(std::string_view name);
   // `name` must be one that was added; a name never added would take its
@@ -51,12 +55,15 @@ class StemIndex {
   std::size_t Find(const Key& key) const;
   void Bump(const Key& key, int delta);
   void Rebuild(std::size_t liveKeys);
+  static Slot* Allocate(TableMemory& memory, std::size_t count);
 
   // Counts per key in one open-addressed table. A removed key leaves its
   // slot behind with a zero count, so probe chains through it stay intact;
   // growing drops such slots.
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;  // slots taken, those with a zero count included
+  TableMemory& memory_;
+  Slot* slots_ = nullptr;
+  std::size_t capacity_ = 0;  // a power of two
+  std::size_t used_ = 0;      // slots taken, those with a zero count included
 };
 
 }  // namespace tavorin

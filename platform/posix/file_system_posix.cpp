@@ -24,6 +24,7 @@
 #include "core/stem_index.h"
 #include "core/undo_journal.h"
 #include "platform/posix/folder_posix.h"
+#include "platform/posix/table_memory_posix.h"
 
 namespace tavorin {
 
@@ -310,7 +311,7 @@ void PosixFileSystem::ReadIndex(Folder& folder) {
   Watch(folder);
   std::unique_ptr<Listing> listing = StartListing(folder);
   const double start = clock_();
-  auto index = std::make_unique<StemIndex>();
+  auto index = std::make_unique<StemIndex>(LargePageTableMemory::Instance());
   const int error = ForEachDirent(folder.fd, [&](const dirent& entry) {
     const bool isFolder =
         entry.d_type == DT_UNKNOWN ? !IsFileAt(folder.fd, entry.d_name) : entry.d_type == DT_DIR;
