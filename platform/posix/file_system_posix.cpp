@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -92,28 +93,33 @@ std::uint64_t Nanoseconds(clockid_t clock) {
 // and never answers again.
 class FileNumbers {
  public:
+  FileNumbers() = default;
+  ~FileNumbers() { Memory().Give(slots_, capacity_ * sizeof(Entry)); }
+  FileNumbers(const FileNumbers&) = delete;
+  FileNumbers& operator=(const FileNumbers&) = delete;
+
   // From the listing: a key met twice is two names'.
   void Add(std::uint64_t key, std::uint64_t number) {
     std::uint64_t& slot = Slot(key);
     slot = slot == kAbsent ? number : kShared;
   }
   std::uint64_t Find(std::uint64_t key) const {
-    const std::uint64_t number = slots_.empty() ? 0 : slots_[Index(key)].number;
-    return number == kAbsent || number == kShared ? 0 : number;
+    return capacity_ == 0 ? 0 : Known(slots_[Index(key)].number);
   }
   // The number, now no longer this name's.
   std::uint64_t Take(std::uint64_t key) {
-    if (slots_.empty()) return 0;
+    if (capacity_ == 0) return 0;
     std::uint64_t& number = slots_[Index(key)].number;
-    if (number == kAbsent || number == kShared) return 0;
-    return std::exchange(number, 0);
+    const std::uint64_t known = Known(number);
+    if (known != 0) number = kForgotten;
+    return known;
   }
   void Forget(std::uint64_t key) { Take(key); }
   // A name the batch has just given a file: a live number under the same
   // key is another name's.
   void Put(std::uint64_t key, std::uint64_t number) {
     std::uint64_t& slot = Slot(key);
-    if (slot == kAbsent || slot == 0) {
+    if (slot == kAbsent || slot == kForgotten) {
       slot = number;
     } else if (slot != kShared) {
       slot = kShared;
@@ -121,22 +127,29 @@ class FileNumbers {
   }
 
  private:
-  static constexpr std::uint64_t kAbsent = ~std::uint64_t{0};
-  static constexpr std::uint64_t kShared = kAbsent - 1;
+  // Zero, as fresh memory holds it, is a number never known; no file's
+  // number is 0 or either of the two largest.
+  static constexpr std::uint64_t kAbsent = 0;
+  static constexpr std::uint64_t kForgotten = ~std::uint64_t{0};
+  static constexpr std::uint64_t kShared = kForgotten - 1;
   struct Entry {
-    std::uint64_t key = 0;  // 0: a free slot
-    std::uint64_t number = kAbsent;
+    std::uint64_t key;  // 0: a free slot
+    std::uint64_t number;
   };
+  static TableMemory& Memory() { return LargePageTableMemory::Instance(); }
+  static std::uint64_t Known(std::uint64_t number) {
+    return number == kForgotten || number == kShared ? 0 : number;
+  }
   static std::uint64_t Key(std::uint64_t key) { return key == 0 ? 1 : key; }
   std::size_t Index(std::uint64_t key) const {
     key = Key(key);
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = capacity_ - 1;
     std::size_t i = static_cast<std::size_t>(key * 0x9e3779b97f4a7c15ull >> 20) & mask;
     while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask;
     return i;
   }
   std::uint64_t& Slot(std::uint64_t key) {
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    if ((used_ + 1) * 2 > capacity_) Grow();
     Entry& entry = slots_[Index(key)];
     if (entry.key == 0) {
       entry.key = Key(key);
@@ -148,20 +161,27 @@ class FileNumbers {
   // that renames a folder's files leaves as many numbers known as it found,
   // so the table is rebuilt at its size rather than doubled.
   void Grow() {
-    std::vector<Entry> old = std::move(slots_);
+    Entry* const old = slots_;
+    const std::size_t oldCapacity = capacity_;
     std::size_t live = 0;
-    for (const Entry& entry : old) live += entry.key != 0 && entry.number != 0;
-    std::size_t size = 1024;
-    while (size < live * 4) size *= 2;
-    slots_.assign(size, Entry{});
+    for (std::size_t i = 0; i < oldCapacity; ++i)
+      live += old[i].key != 0 && old[i].number != kForgotten;
+    std::size_t capacity = 1024;
+    while (capacity < live * 4) capacity *= 2;
+    void* fresh = Memory().Take(capacity * sizeof(Entry));
+    if (fresh == nullptr) throw std::bad_alloc();
+    slots_ = static_cast<Entry*>(fresh);
+    capacity_ = capacity;
     used_ = 0;
-    for (const Entry& entry : old) {
-      if (entry.key == 0 || entry.number == 0) continue;
-      slots_[Index(entry.key)] = entry;
+    for (std::size_t i = 0; i < oldCapacity; ++i) {
+      if (old[i].key == 0 || old[i].number == kForgotten) continue;
+      slots_[Index(old[i].key)] = old[i];
       ++used_;
     }
+    Memory().Give(old, oldCapacity * sizeof(Entry));
   }
-  std::vector<Entry> slots_;
+  Entry* slots_ = nullptr;
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
 };
 
