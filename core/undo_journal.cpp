@@ -106,10 +106,27 @@ std::uint32_t LoadU32(const char* at) {
   return value;
 }
 
-void Frame(std::string& out, std::string_view payload) {
-  PutU32(out, static_cast<std::uint32_t>(payload.size()));
-  PutU32(out, Checksum(payload));
-  out += payload;
+// A record is its payload's length and checksum, then the payload. The
+// payload is written in place after room for the two, so that its paths
+// are copied once on their way to the journal.
+constexpr std::size_t kFrameHead = 8;
+
+void OpenFrame(std::string& out) { out.assign(kFrameHead, '\0'); }
+
+void StoreU32(char* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+void CloseFrame(std::string& out) {
+  const std::string_view payload = std::string_view(out).substr(kFrameHead);
+  StoreU32(out.data(), static_cast<std::uint32_t>(payload.size()));
+  StoreU32(out.data() + 4, Checksum(payload));
+}
+
+void Frame(std::string& out, char kind) {
+  OpenFrame(out);
+  out += kind;
+  CloseFrame(out);
 }
 
 }  // namespace
@@ -234,8 +251,7 @@ void JournalingFileSystem::EndBatch() {
   Inner().SetClaimListener(nullptr);
   Inner().EndBatch();
   if (!Journaling()) return;
-  record_.clear();
-  Frame(record_, std::string_view("C", 1));
+  Frame(record_, kComplete);
   if (!storage_.Append(record_) || !storage_.Sync()) Fail();
   storage_.Close();
   started_ = false;
@@ -249,11 +265,10 @@ void JournalingFileSystem::Fail() {
 }
 
 void JournalingFileSystem::Record(char kind, const FileStamp& stamp) {
-  payload_.clear();
-  payload_ += kind;
-  PutStamp(payload_, stamp);
-  record_.clear();
-  Frame(record_, payload_);
+  OpenFrame(record_);
+  record_ += kind;
+  PutStamp(record_, stamp);
+  CloseFrame(record_);
   if (!storage_.Append(record_)) Fail();
 }
 
@@ -275,15 +290,14 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
   FileStamp stamp;
   if (Journaling()) {
     stamp = Inner().IdentifyBeforeMove(from);
-    payload_.clear();
-    payload_ += static_cast<char>(kMove);
-    PutStamp(payload_, stamp);
-    PutU32(payload_, static_cast<std::uint32_t>(from.size()));
-    payload_ += from;
-    PutU32(payload_, static_cast<std::uint32_t>(to.size()));
-    payload_ += to;
-    record_.clear();
-    Frame(record_, payload_);
+    OpenFrame(record_);
+    record_ += static_cast<char>(kMove);
+    PutStamp(record_, stamp);
+    PutU32(record_, static_cast<std::uint32_t>(from.size()));
+    record_ += from;
+    PutU32(record_, static_cast<std::uint32_t>(to.size()));
+    record_ += to;
+    CloseFrame(record_);
     if (!storage_.Append(record_)) {
       Fail();
     } else if (const double now = clock_(); now - syncedAt_ >= kJournalSyncSeconds) {
@@ -297,8 +311,7 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
     if (result != MoveResult::Moved) {
       // The record is already written; say that it did not happen, so the
       // undo leaves alone whatever has that name.
-      record_.clear();
-      Frame(record_, std::string_view("N", 1));
+      Frame(record_, kNotMoved);
       if (!storage_.Append(record_)) Fail();
     } else if (stamp.kind == FileStamp::Kind::Changed) {
       // The move itself changes what such a stamp holds (a rename is a

@@ -145,7 +145,6 @@ class JournalingFileSystem final : public ForwardingFileSystem, private ClaimLis
   std::size_t moved_ = 0;
   Clock clock_;
   double syncedAt_ = 0;  // when the records last reached the disk
-  std::string payload_;  // kept between moves: no allocation per record
   std::string record_;
 };
 
