@@ -5,8 +5,8 @@
 
 namespace tavorin {
 
-void FileList::Replace(std::size_t index, std::string entry) {
-  entries_.at(index) = std::move(entry);
+void FileList::Replace(std::size_t index, std::string_view entry) {
+  entries_.at(index).assign(entry);
   Notify(FileListChange::Kind::Replaced, index);
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavorin {
@@ -26,7 +27,9 @@ class FileList {
   const std::string& At(std::size_t index) const { return entries_.at(index); }
   const std::vector<std::string>& Entries() const { return entries_; }
 
-  void Replace(std::size_t index, std::string entry);
+  // Into the entry's own storage where it has room: a batch replaces
+  // every entry, and a path seldom outgrows the one it replaces.
+  void Replace(std::size_t index, std::string_view entry);
   void Insert(std::size_t index, std::string entry);
   void Delete(std::size_t index);
   // Takes the entry at `from` out and puts it back at `to`, the entries in
