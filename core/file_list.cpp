@@ -6,7 +6,14 @@
 namespace tavorin {
 
 void FileList::Replace(std::size_t index, std::string_view entry) {
-  entries_.at(index).assign(entry);
+  std::string& held = entries_.at(index);
+  // A longer path gets a string of its own size: assign would double the
+  // storage, and a list of 100,000 paths would carry the slack.
+  if (entry.size() > held.capacity()) {
+    held = std::string(entry);
+  } else {
+    held.assign(entry);
+  }
   Notify(FileListChange::Kind::Replaced, index);
 }
 
