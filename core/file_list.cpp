@@ -5,15 +5,8 @@
 
 namespace tavorin {
 
-void FileList::Replace(std::size_t index, std::string_view entry) {
-  std::string& held = entries_.at(index);
-  // A longer path gets a string of its own size: assign would double the
-  // storage, and a list of 100,000 paths would carry the slack.
-  if (entry.size() > held.capacity()) {
-    held = std::string(entry);
-  } else {
-    held.assign(entry);
-  }
+void FileList::Replace(std::size_t index, std::string entry) {
+  entries_.at(index) = std::move(entry);
   Notify(FileListChange::Kind::Replaced, index);
 }
 

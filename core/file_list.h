@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tavorin {
@@ -27,9 +26,7 @@ class FileList {
   const std::string& At(std::size_t index) const { return entries_.at(index); }
   const std::vector<std::string>& Entries() const { return entries_; }
 
-  // Into the entry's own storage where it has room: a batch replaces
-  // every entry, and a path seldom outgrows the one it replaces.
-  void Replace(std::size_t index, std::string_view entry);
+  void Replace(std::size_t index, std::string entry);
   void Insert(std::size_t index, std::string entry);
   void Delete(std::size_t index);
   // Takes the entry at `from` out and puts it back at `to`, the entries in

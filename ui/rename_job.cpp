@@ -34,7 +34,7 @@ BatchEvent QueuedBatchEvent::Event() const {
 void ApplyToList(FileList& list, const BatchEvent& event) {
   using Kind = BatchEvent::Kind;
   switch (event.kind) {
-    case Kind::Moved: list.Replace(event.index, event.newPath); break;
+    case Kind::Moved: list.Replace(event.index, std::string(event.newPath)); break;
     case Kind::PulledForward: list.Move(event.from, event.index); break;
     case Kind::Vanished:
       if (event.dropped) list.Delete(event.index);
