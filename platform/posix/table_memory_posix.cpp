@@ -28,12 +28,12 @@ void* LargePageTableMemory::Take(std::size_t bytes) {
   void* mapped = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = RoundUp(start, kLargePage);
-  if (aligned > start) ::munmap(mapped, aligned - start);
-  const std::size_t tail = kLargePage - (aligned - start);
-  if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
-  void* at = reinterpret_cast<void*>(aligned);
+  char* const base = static_cast<char*>(mapped);
+  const std::size_t skip =
+      (kLargePage - reinterpret_cast<std::uintptr_t>(mapped) % kLargePage) % kLargePage;
+  char* const at = base + skip;
+  if (skip > 0) ::munmap(base, skip);
+  ::munmap(at + size, kLargePage - skip);
   // Only advice: where the kernel gives no large pages, small ones serve.
   ::madvise(at, size, MADV_HUGEPAGE);
   return at;
