@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -570,7 +571,20 @@ TEST(PosixFileSystemMove, BatchOnFuseVfat) {
   EXPECT_EQ(box.Posix().Identify(box.Path("card/pic1.jpg")).kind, FileStamp::Kind::Changed);
   const UndoReport report = UndoLastBatch(box.Fs(), storage);
   EXPECT_TRUE(report.problems.empty());
-  EXPECT_EQ(box.Files("card"), (Names{"CARD", "a.jpg", "b.jpg", "pic2.txt"}));  // and its label
+  // A file moved onto a claim replaces it while the claim is still open, so
+  // the FUSE library keeps the claim as .fuse_hidden* until its daemon has
+  // handled the claim's release, a moment after the close.
+  const auto settled = [&box] {
+    for (int wait = 0; wait < 500; ++wait) {
+      const Names files = box.Files("card");
+      if (std::none_of(files.begin(), files.end(),
+                       [](const std::string& name) { return name.rfind(".fuse_hidden", 0) == 0; }))
+        return files;
+      ::usleep(10000);
+    }
+    return box.Files("card");
+  };
+  EXPECT_EQ(settled(), (Names{"CARD", "a.jpg", "b.jpg", "pic2.txt"}));  // and its label
   EXPECT_EQ(box.Read("card/a.jpg"), "card/a.jpg");
 }
 
