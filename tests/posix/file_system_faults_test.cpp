@@ -576,7 +576,7 @@ TEST(PosixFileSystemMove, BatchOnFuseVfat) {
   // handled the claim's release, a moment after the close.
   const auto settled = [&box] {
     for (int wait = 0; wait < 500; ++wait) {
-      const Names files = box.Files("card");
+      Names files = box.Files("card");
       if (std::none_of(files.begin(), files.end(),
                        [](const std::string& name) { return name.rfind(".fuse_hidden", 0) == 0; }))
         return files;
