@@ -12,8 +12,12 @@ namespace {
 
 // The file starts with this line, so that a stray file of another kind is
 // never read as moves. Journals of the first kind held stamps that could not
-// tell a new file from the one renamed, and are not read.
-constexpr std::string_view kHeader = "Tavorin undo journal 2\n";
+// tell a new file from the one renamed, and are not read. Those of the
+// second kind wrote every number and path in full; they are still read, so
+// that a batch renamed before an update can be undone after it.
+constexpr std::string_view kHeader = "Tavorin undo journal 3\n";
+constexpr std::string_view kFullHeader = "Tavorin undo journal 2\n";
+static_assert(kHeader.size() == kFullHeader.size());
 
 // Each record: 4 bytes payload length, 4 bytes checksum of the payload,
 // then the payload, whose first byte says what it records:
@@ -23,6 +27,13 @@ constexpr std::string_view kHeader = "Tavorin undo journal 2\n";
 //   K  stamp             the last move claims its new name: an unknown
 //                        stamp before the claim is made, its own after
 //   C                    the batch reached its end
+// Each page of the journal costs the batch more than the bytes on it, so a
+// record says only what it changes of the one before: a path is the length
+// of what it shares with the last path of its kind, then the rest; a stamp
+// is its kind, then (unless unknown) its volume and time as the difference
+// from the last known stamp's, its number and its size. Numbers are written
+// seven bits a byte, low bits first; a difference is folded so that small
+// ones of either sign are small.
 enum RecordKind : char {
   kMove = 'M',
   kNotMoved = 'N',
@@ -40,38 +51,53 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Little-endian, whatever the machine.
-template <typename T>
-void PutUnsigned(std::string& out, T value) {
-  char bytes[sizeof(T)];
-  for (std::size_t i = 0; i < sizeof(T); ++i)
-    bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
-  out.append(bytes, sizeof(T));
+void PutVarint(std::string& out, std::uint64_t value) {
+  char bytes[10];
+  std::size_t size = 0;
+  while (value >= 0x80) {
+    bytes[size++] = static_cast<char>((value & 0x7f) | 0x80);
+    value >>= 7;
+  }
+  bytes[size++] = static_cast<char>(value);
+  out.append(bytes, size);
 }
 
-void PutU32(std::string& out, std::uint32_t value) { PutUnsigned(out, value); }
-void PutU64(std::string& out, std::uint64_t value) { PutUnsigned(out, value); }
+std::uint64_t Fold(std::uint64_t now, std::uint64_t before) {
+  const std::uint64_t up = now - before;
+  return (up >> 63) != 0 ? ~(up << 1) : up << 1;
+}
 
-void PutStamp(std::string& out, const FileStamp& stamp) {
+std::uint64_t Unfold(std::uint64_t folded, std::uint64_t before) {
+  const std::uint64_t up = (folded & 1) != 0 ? ~(folded >> 1) : folded >> 1;
+  return before + up;
+}
+
+void PutStamp(std::string& out, const FileStamp& stamp, FileStamp& last) {
   out += static_cast<char>(stamp.kind);
-  PutU64(out, stamp.volume);
-  PutU64(out, stamp.file);
-  PutU64(out, stamp.time);
-  PutU64(out, stamp.size);
+  if (stamp.kind == FileStamp::Kind::Unknown) return;
+  PutVarint(out, Fold(stamp.volume, last.volume));
+  PutVarint(out, stamp.file);
+  PutVarint(out, Fold(stamp.time, last.time));
+  PutVarint(out, stamp.size);
+  last = stamp;
+}
+
+void PutPath(std::string& out, const std::string& path, std::string& last) {
+  const std::size_t most = std::min(path.size(), last.size());
+  const std::size_t shared = static_cast<std::size_t>(
+      std::mismatch(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(most), last.begin())
+          .first -
+      path.begin());
+  PutVarint(out, shared);
+  PutVarint(out, path.size() - shared);
+  out.append(path, shared);
+  last = path;
 }
 
 class Reader {
  public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-  bool U32(std::uint32_t& value) { return Unsigned(4, value); }
-  bool U64(std::uint64_t& value) { return Unsigned(8, value); }
-  bool Text(std::string& value) {
-    std::uint32_t size = 0;
-    if (!U32(size) || bytes_.size() < size) return false;
-    value.assign(bytes_.substr(0, size));
-    bytes_.remove_prefix(size);
-    return true;
-  }
+  Reader(std::string_view bytes, bool full, JournalContext& last)
+      : bytes_(bytes), full_(full), last_(last) {}
   bool Byte(char& value) {
     if (bytes_.empty()) return false;
     value = bytes_.front();
@@ -83,10 +109,51 @@ class Reader {
     if (!Byte(kind) || kind < 0 || kind > static_cast<char>(FileStamp::Kind::BornBefore))
       return false;
     stamp.kind = static_cast<FileStamp::Kind>(kind);
-    return U64(stamp.volume) && U64(stamp.file) && U64(stamp.time) && U64(stamp.size);
+    if (full_) return U64(stamp.volume) && U64(stamp.file) && U64(stamp.time) && U64(stamp.size);
+    if (stamp.kind == FileStamp::Kind::Unknown) return true;
+    std::uint64_t volume = 0;
+    std::uint64_t time = 0;
+    if (!Varint(volume) || !Varint(stamp.file) || !Varint(time) || !Varint(stamp.size))
+      return false;
+    stamp.volume = Unfold(volume, last_.stamp.volume);
+    stamp.time = Unfold(time, last_.stamp.time);
+    last_.stamp = stamp;
+    return true;
   }
+  bool From(std::string& path) { return Path(path, last_.from); }
+  bool To(std::string& path) { return Path(path, last_.to); }
 
  private:
+  bool U32(std::uint32_t& value) { return Unsigned(4, value); }
+  bool U64(std::uint64_t& value) { return Unsigned(8, value); }
+  bool Varint(std::uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64 && !bytes_.empty(); shift += 7) {
+      const auto byte = static_cast<unsigned char>(bytes_.front());
+      bytes_.remove_prefix(1);
+      value |= std::uint64_t{byte & 0x7fu} << shift;
+      if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+  }
+  bool Path(std::string& path, std::string& last) {
+    if (full_) {
+      std::uint32_t size = 0;
+      if (!U32(size) || bytes_.size() < size) return false;
+      path.assign(bytes_.substr(0, size));
+      bytes_.remove_prefix(size);
+      return true;
+    }
+    std::uint64_t shared = 0;
+    std::uint64_t rest = 0;
+    if (!Varint(shared) || !Varint(rest) || shared > last.size() || rest > bytes_.size())
+      return false;
+    path.assign(last, 0, static_cast<std::size_t>(shared));
+    path.append(bytes_.substr(0, static_cast<std::size_t>(rest)));
+    bytes_.remove_prefix(static_cast<std::size_t>(rest));
+    last = path;
+    return true;
+  }
   template <typename T>
   bool Unsigned(int size, T& value) {
     if (bytes_.size() < static_cast<std::size_t>(size)) return false;
@@ -98,6 +165,8 @@ class Reader {
     return true;
   }
   std::string_view bytes_;
+  bool full_;
+  JournalContext& last_;
 };
 
 std::uint32_t LoadU32(const char* at) {
@@ -141,7 +210,9 @@ bool JournalReader::Feed(std::string_view bytes) {
   std::size_t at = 0;
   if (!headerRead_) {
     const std::size_t seen = std::min(data.size(), kHeader.size());
-    if (data.substr(0, seen) != kHeader.substr(0, seen)) {
+    const std::string_view start = data.substr(0, seen);
+    full_ = start == kFullHeader.substr(0, seen);
+    if (!full_ && start != kHeader.substr(0, seen)) {
       ended_ = true;
     } else if (seen == kHeader.size()) {
       headerRead_ = true;
@@ -175,14 +246,13 @@ bool JournalReader::Feed(std::string_view bytes) {
 }
 
 bool JournalReader::Parse(std::string_view payload) {
-  Reader record(payload);
+  Reader record(payload, full_, last_);
   char kind = 0;
   if (!record.Byte(kind)) return false;
   switch (kind) {
     case kMove: {
       JournalMove move;
-      if (!record.Stamp(move.stamp) || !record.Text(move.from) || !record.Text(move.to))
-        return false;
+      if (!record.Stamp(move.stamp) || !record.From(move.from) || !record.To(move.to)) return false;
       Settle();
       pending_ = std::move(move);
       hasPending_ = true;
@@ -267,7 +337,7 @@ void JournalingFileSystem::Fail() {
 void JournalingFileSystem::Record(char kind, const FileStamp& stamp) {
   OpenFrame(record_);
   record_ += kind;
-  PutStamp(record_, stamp);
+  PutStamp(record_, stamp, last_.stamp);
   CloseFrame(record_);
   if (!storage_.Append(record_)) Fail();
 }
@@ -284,6 +354,7 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
   if (!started_ && !failed_) {
     started_ = storage_.Start();
     syncedAt_ = clock_();
+    last_ = {};
     if (started_ && !storage_.Append(kHeader)) Fail();
     if (!started_) failed_ = true;
   }
@@ -292,11 +363,9 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
     stamp = Inner().IdentifyBeforeMove(from);
     OpenFrame(record_);
     record_ += static_cast<char>(kMove);
-    PutStamp(record_, stamp);
-    PutU32(record_, static_cast<std::uint32_t>(from.size()));
-    record_ += from;
-    PutU32(record_, static_cast<std::uint32_t>(to.size()));
-    record_ += to;
+    PutStamp(record_, stamp, last_.stamp);
+    PutPath(record_, from, last_.from);
+    PutPath(record_, to, last_.to);
     CloseFrame(record_);
     if (!storage_.Append(record_)) {
       Fail();

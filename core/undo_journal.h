@@ -68,6 +68,14 @@ struct JournalContents {
   bool complete = false;  // the batch reached its end
 };
 
+// The last stamp and paths a journal holds, which the next record is
+// written against.
+struct JournalContext {
+  FileStamp stamp;
+  std::string from;
+  std::string to;
+};
+
 // Reads a journal's bytes as they come, a piece at a time, so that a large
 // journal never has to be in memory whole. A record cut short by a crash,
 // and anything after it, is ignored.
@@ -89,6 +97,8 @@ class JournalReader {
   std::function<void(JournalMove&)> onMove_;
   std::string carry_;  // the start of a record whose rest has not come yet
   bool headerRead_ = false;
+  bool full_ = false;  // written by a release that spelled out every record
+  JournalContext last_;
   bool ended_ = false;
   bool complete_ = false;
   JournalMove pending_;
@@ -146,6 +156,7 @@ class JournalingFileSystem final : public ForwardingFileSystem, private ClaimLis
   Clock clock_;
   double syncedAt_ = 0;  // when the records last reached the disk
   std::string record_;
+  JournalContext last_;
 };
 
 // How many files the window's journal can put back: 0 when it has none.

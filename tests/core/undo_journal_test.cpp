@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,110 @@ TEST(UndoJournal, ReadInPiecesOfAnySizeItSaysTheSame) {
                                             "/pics/g4", "/pics/g9!"));
     EXPECT_TRUE(reader.Complete());
   }
+}
+
+// Each record is written against the one before it; whatever the paths and
+// stamps do from one move to the next, they read back as they were.
+TEST(UndoJournal, EveryMoveReadsBackAsItWasWritten) {
+  using Kind = FileStamp::Kind;
+  constexpr std::uint64_t kMost = ~std::uint64_t{0};
+  struct Row {
+    const char* name;
+    std::string from;
+    std::string to;
+    FileStamp stamp;
+  };
+  const std::vector<Row> rows = {
+      {"the first",
+       "/pics/2019/img 1.jpg",
+       "/pics/2019/trip 01.jpg",
+       {Kind::Born, 2049, 131075, 1700000000123456789u, 0}},
+      {"the same folder, an earlier birth",
+       "/pics/2019/img 2.jpg",
+       "/pics/2019/trip 02.jpg",
+       {Kind::Born, 2049, 12, 1500000000000000000u, 0}},
+      {"from a deeper folder on another volume",
+       "/pics/2019/card/DCIM/a.JPG",
+       "/pics/2019/trip 03.jpg",
+       {Kind::BornBefore, 7, 99, 1500000000000000000u, 0}},
+      {"a path that is the start of the last one",
+       "/pics/2019/car",
+       "/pics/2019/trip 0",
+       {Kind::Born, 7, 1, 0, 0}},
+      {"nothing shared, the largest numbers",
+       "relative/x",
+       "elsewhere/y",
+       {Kind::BornBefore, kMost, kMost, kMost, 0}},
+      {"not known", "/p/a", "/p/b", {}},
+      {"back to small numbers", "/p/c", "/p/d", {Kind::Born, 0, 1, 1, 0}},
+  };
+  class Scripted : public FakeFileSystem {
+   public:
+    std::map<std::string, FileStamp> stamps;
+    FileStamp Identify(const std::string& path) override { return stamps[path]; }
+  } fs;
+  for (const char* folder : {"/pics", "/pics/2019", "/pics/2019/card", "/pics/2019/card/DCIM",
+                             "relative", "elsewhere", "/p"})
+    fs.AddDirectory(folder);
+  MemoryJournal journal;
+  JournalingFileSystem journaled(fs, journal);
+  journaled.BeginBatch();
+  for (const Row& row : rows) {
+    fs.AddFile(row.from);
+    fs.stamps[row.from] = row.stamp;
+    ASSERT_EQ(journaled.Move(row.from, row.to), MoveResult::Moved) << row.name;
+  }
+  journaled.EndBatch();
+  const JournalContents read = ParseJournal(*journal.bytes);
+  ASSERT_EQ(read.moves.size(), rows.size());
+  EXPECT_TRUE(read.complete);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(read.moves[i].from, rows[i].from);
+    EXPECT_EQ(read.moves[i].to, rows[i].to);
+    EXPECT_EQ(read.moves[i].stamp, rows[i].stamp);
+  }
+}
+
+// Made by the release before journals said only what changed from record
+// to record: "/pics/b.jpg", "/pics/a.jpg" and "/pics/c.png" renamed to
+// "/pics/trip 1.jpg" to "/pics/trip 3.png", with a move of a file that was
+// gone in between.
+constexpr std::string_view kSpelledOutJournal =
+    "5461766f72696e20756e646f206a6f75726e616c20320a450000006b25ec674d01010000"
+    "00000000000200000000000000020000000000000000000000000000000b0000002f7069"
+    "63732f622e6a7067100000002f706963732f7472697020312e6a7067480000002071c0b7"
+    "4d0000000000000000000000000000000000000000000000000000000000000000000e00"
+    "00002f706963732f676f6e652e6a7067100000002f706963732f7472697020322e6a7067"
+    "01000000d1010ccb4e4500000017def57c4d010100000000000000030000000000000003"
+    "0000000000000000000000000000000b0000002f706963732f612e6a7067100000002f70"
+    "6963732f7472697020322e6a7067450000004ee9fff44d01010000000000000004000000"
+    "00000000040000000000000000000000000000000b0000002f706963732f632e706e6710"
+    "0000002f706963732f7472697020332e706e6701000000f2f90bc643";
+
+std::string FromHex(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  return bytes;
+}
+
+TEST(UndoJournal, ABatchRenamedBeforeAnUpdateIsUndoneAfterIt) {
+  FakeFileSystem fs;
+  fs.AddDirectory("/pics");
+  fs.AddFile("/pics/b.jpg", "bb");
+  fs.AddFile("/pics/a.jpg", "a");
+  fs.AddFile("/pics/c.png", "ccc");
+  ASSERT_EQ(fs.Move("/pics/b.jpg", "/pics/trip 1.jpg"), MoveResult::Moved);
+  ASSERT_EQ(fs.Move("/pics/a.jpg", "/pics/trip 2.jpg"), MoveResult::Moved);
+  ASSERT_EQ(fs.Move("/pics/c.png", "/pics/trip 3.png"), MoveResult::Moved);
+  MemoryJournal journal;
+  journal.bytes = FromHex(kSpelledOutJournal);
+  EXPECT_EQ(UndoableFiles(journal), 3u);
+  const UndoReport report = UndoLastBatch(fs, journal);
+  EXPECT_THAT(report.problems, ::testing::IsEmpty());
+  EXPECT_EQ(report.restored.size(), 3u);
+  EXPECT_EQ(fs.FilesIn("/pics"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.png"}));
 }
 
 std::int64_t nowMs = 0;

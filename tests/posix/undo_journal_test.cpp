@@ -349,8 +349,9 @@ TEST(UndoJournal, IsReadInPieces) {
   JournalingFileSystem journaled(fake, storage);
   journaled.BeginBatch();
   for (int i = 0; i < 20000; ++i) {
+    // The number first, so that the name shares little with the last one.
     const std::string from =
-        "/pics/a photo with a long name taken on a long trip, number " + std::to_string(i) + ".jpg";
+        "/pics/" + std::to_string(i) + ", a photo with a long name taken on a long trip.jpg";
     fake.AddFile(from);
     ASSERT_EQ(journaled.Move(from, "/pics/pic" + std::to_string(i) + ".jpg"), MoveResult::Moved);
   }
