@@ -93,7 +93,7 @@ std::uint64_t Nanoseconds(clockid_t clock) {
 // and never answers again.
 class FileNumbers {
  public:
-  FileNumbers() = default;
+  FileNumbers() { Grow(); }
   ~FileNumbers() { Memory().Give(slots_, capacity_ * sizeof(Entry)); }
   FileNumbers(const FileNumbers&) = delete;
   FileNumbers& operator=(const FileNumbers&) = delete;
@@ -103,18 +103,17 @@ class FileNumbers {
     std::uint64_t& slot = Slot(key);
     slot = slot == kAbsent ? number : kShared;
   }
-  std::uint64_t Find(std::uint64_t key) const {
-    return capacity_ == 0 ? 0 : Known(slots_[Index(key)].number);
-  }
+  std::uint64_t Find(std::uint64_t key) const { return Known(slots_[Index(key)].number); }
   // The number, now no longer this name's.
   std::uint64_t Take(std::uint64_t key) {
-    if (capacity_ == 0) return 0;
     std::uint64_t& number = slots_[Index(key)].number;
     const std::uint64_t known = Known(number);
     if (known != 0) number = kForgotten;
     return known;
   }
   void Forget(std::uint64_t key) { Take(key); }
+  // Starts fetching the slot where `key` would be, for a question soon.
+  void Prefetch(std::uint64_t key) const { __builtin_prefetch(&slots_[Start(key)]); }
   // A name the batch has just given a file: a live number under the same
   // key is another name's.
   void Put(std::uint64_t key, std::uint64_t number) {
@@ -141,10 +140,13 @@ class FileNumbers {
     return number == kForgotten || number == kShared ? 0 : number;
   }
   static std::uint64_t Key(std::uint64_t key) { return key == 0 ? 1 : key; }
+  std::size_t Start(std::uint64_t key) const {
+    return static_cast<std::size_t>(Key(key) * 0x9e3779b97f4a7c15ull >> 20) & (capacity_ - 1);
+  }
   std::size_t Index(std::uint64_t key) const {
     key = Key(key);
     const std::size_t mask = capacity_ - 1;
-    std::size_t i = static_cast<std::size_t>(key * 0x9e3779b97f4a7c15ull >> 20) & mask;
+    std::size_t i = Start(key);
     while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask;
     return i;
   }
@@ -612,6 +614,8 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   // Moves only ever go within one volume (any other fails), so the target
   // folder's volume is the move's.
   Refusals* refused = toFolder != nullptr ? &refusedByVolume_[toFolder->id.first] : nullptr;
+  const std::uint64_t toKey = NameHash(toName);
+  if (toFolder != nullptr && toFolder->listing != nullptr) toFolder->listing->files.Prefetch(toKey);
   const MoveOutcome outcome =
       MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), to, refused);
   if (outcome.result != MoveResult::Moved) {
@@ -629,7 +633,7 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   if (fromFolder != nullptr && fromFolder->listing != nullptr)
     number = fromFolder->listing->files.Take(NameHash(fromName));
   if (toFolder != nullptr && toFolder->listing != nullptr)
-    toFolder->listing->files.Put(NameHash(toName), number);
+    toFolder->listing->files.Put(toKey, number);
   // The news of a plain rename is known in advance; that of the fallbacks
   // is checked against the disk like anyone else's.
   if (outcome.renamedAtOnce) {
