@@ -114,16 +114,38 @@ class FileNumbers {
   void Forget(std::uint64_t key) { Take(key); }
   // Starts fetching the slot where `key` would be, for a question soon.
   void Prefetch(std::uint64_t key) const { __builtin_prefetch(&slots_[Start(key)]); }
-  // A name the batch has just given a file: a live number under the same
-  // key is another name's.
-  void Put(std::uint64_t key, std::uint64_t number) {
-    std::uint64_t& slot = Slot(key);
-    if (slot == kAbsent || slot == kForgotten) {
-      slot = number;
-    } else if (slot != kShared) {
-      slot = kShared;
+  // What a rename does to the numbers known: the number leaves the old
+  // name, and the new name takes it, or is marked two names' where another
+  // live number has its key. Worked out before the rename and written after
+  // it, so that nothing waits for a slot once the kernel has renamed: the
+  // trip through the kernel leaves the table's lines cold.
+  class Handover {
+   public:
+    Handover(FileNumbers* from, std::uint64_t fromKey, FileNumbers* to, std::uint64_t toKey) {
+      // The new name's slot first: making it may move the table.
+      std::uint64_t* const toSlot = to != nullptr ? &to->Slot(toKey) : nullptr;
+      std::uint64_t number = 0;
+      if (from != nullptr) {
+        std::uint64_t* const fromSlot = &from->slots_[from->Index(fromKey)].number;
+        number = Known(*fromSlot);
+        if (number != 0) fromSlot_ = fromSlot;
+      }
+      if (toSlot != nullptr) {
+        const std::uint64_t now = toSlot == fromSlot_ ? kForgotten : *toSlot;
+        toSlot_ = toSlot;
+        toNumber_ = now == kAbsent || now == kForgotten ? number : kShared;
+      }
     }
-  }
+    void Made() const {
+      if (fromSlot_ != nullptr) *fromSlot_ = kForgotten;
+      if (toSlot_ != nullptr) *toSlot_ = toNumber_;
+    }
+
+   private:
+    std::uint64_t* fromSlot_ = nullptr;  // set when the old name had a number
+    std::uint64_t* toSlot_ = nullptr;
+    std::uint64_t toNumber_ = 0;
+  };
 
  private:
   // Zero, as fresh memory holds it, is a number never known; no file's
@@ -614,8 +636,12 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   // Moves only ever go within one volume (any other fails), so the target
   // folder's volume is the move's.
   Refusals* refused = toFolder != nullptr ? &refusedByVolume_[toFolder->id.first] : nullptr;
-  const std::uint64_t toKey = NameHash(toName);
-  if (toFolder != nullptr && toFolder->listing != nullptr) toFolder->listing->files.Prefetch(toKey);
+  const FileNumbers::Handover numbers(
+      fromFolder != nullptr && fromFolder->listing != nullptr ? &fromFolder->listing->files
+                                                              : nullptr,
+      NameHash(fromName),
+      toFolder != nullptr && toFolder->listing != nullptr ? &toFolder->listing->files : nullptr,
+      NameHash(toName));
   const MoveOutcome outcome =
       MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), to, refused);
   if (outcome.result != MoveResult::Moved) {
@@ -629,11 +655,7 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   if (toFolder != nullptr && toFolder->index != nullptr && !toFolder->index->HasName(toName))
     toFolder->index->Add(toName);
   // The file keeps its number under its new name.
-  std::uint64_t number = 0;
-  if (fromFolder != nullptr && fromFolder->listing != nullptr)
-    number = fromFolder->listing->files.Take(NameHash(fromName));
-  if (toFolder != nullptr && toFolder->listing != nullptr)
-    toFolder->listing->files.Put(toKey, number);
+  numbers.Made();
   // The news of a plain rename is known in advance; that of the fallbacks
   // is checked against the disk like anyone else's.
   if (outcome.renamedAtOnce) {
@@ -651,11 +673,17 @@ FileStamp PosixFileSystem::Identify(const std::string& path) {
   return StampAt(FolderOf(directory, once), std::string(name).c_str());
 }
 
-FileStamp PosixFileSystem::IdentifyBeforeMove(const std::string& path) {
+FileStamp PosixFileSystem::IdentifyBeforeMove(const std::string& path, const std::string& to) {
   if (!inBatch_) return Identify(path);
   const auto [directory, name] = SplitPath(path);
   // The news since the listing takes from it every name it tells of.
   Drain();
+  // The new name's slot is fetched while the old one's is: the move
+  // reads it before the rename.
+  const auto [toDirectory, toName] = SplitPath(to);
+  if (const Folder* toFolder = spellings_.Find(toDirectory);
+      toFolder != nullptr && toFolder->listing != nullptr)
+    toFolder->listing->files.Prefetch(NameHash(toName));
   const Folder* folder = spellings_.Find(directory);
   if (folder != nullptr && folder->Kept() && folder->listing != nullptr) {
     const Listing& listing = *folder->listing;
