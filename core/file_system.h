@@ -109,14 +109,10 @@ class FileSystem {
     (void)path;
     return {};
   }
-  // Which file `path` is, asked just before the batch moves it to `to`. An
+  // Which file `path` is, asked just before the batch moves it. An
   // implementation may answer from what it already knows of the folder
-  // (a BornBefore stamp) instead of asking the file, and may start on what
-  // the move will need.
-  virtual FileStamp IdentifyBeforeMove(const std::string& path, const std::string& to) {
-    (void)to;
-    return Identify(path);
-  }
+  // (a BornBefore stamp) instead of asking the file.
+  virtual FileStamp IdentifyBeforeMove(const std::string& path) { return Identify(path); }
   // Says, after BeginBatch, that every move of this batch will be preceded
   // by IdentifyBeforeMove of its file, so that the folder reads can prepare
   // the answers.
@@ -147,8 +143,8 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.Move(from, to);
   }
   FileStamp Identify(const std::string& path) override { return inner_.Identify(path); }
-  FileStamp IdentifyBeforeMove(const std::string& path, const std::string& to) override {
-    return inner_.IdentifyBeforeMove(path, to);
+  FileStamp IdentifyBeforeMove(const std::string& path) override {
+    return inner_.IdentifyBeforeMove(path);
   }
   void WillIdentifyBeforeMoves() override { inner_.WillIdentifyBeforeMoves(); }
   bool RemoveClaim(const std::string& path, const FileStamp& stamp) override {

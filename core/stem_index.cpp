@@ -45,6 +45,10 @@ class KeyHasher {
 
 constexpr std::uint64_t kExactSeed = 0x6a09e667f3bcc909ull;
 
+// The number of a whole name that shares its key with another: neither's
+// is known.
+constexpr std::uint64_t kSharedNumber = ~std::uint64_t{0};
+
 StemIndex::Key ExactKeyOf(std::string_view name) {
   KeyHasher hasher(kExactSeed);
   for (char c : name) hasher.Feed(static_cast<unsigned char>(c));
@@ -75,7 +79,10 @@ void ForEachKey(std::string_view name, Fn&& fn) {
 StemIndex::StemIndex(TableMemory& memory)
     : memory_(memory), slots_(Allocate(memory, kInitialSlots)), capacity_(kInitialSlots) {}
 
-StemIndex::~StemIndex() { memory_.Give(slots_, capacity_ * sizeof(Slot)); }
+StemIndex::~StemIndex() {
+  memory_.Give(slots_, capacity_ * sizeof(Slot));
+  if (numbers_ != nullptr) memory_.Give(numbers_, capacity_ * sizeof(std::uint64_t));
+}
 
 StemIndex::Slot* StemIndex::Allocate(TableMemory& memory, std::size_t count) {
   // Zeroed bytes are empty slots: a slot is used once its key is not 0.
@@ -84,14 +91,40 @@ StemIndex::Slot* StemIndex::Allocate(TableMemory& memory, std::size_t count) {
   return static_cast<Slot*>(at);
 }
 
-void StemIndex::Add(std::string_view name) {
+std::uint64_t* StemIndex::AllocateNumbers(TableMemory& memory, std::size_t count) {
+  // Zeroed: no number known.
+  void* at = memory.Take(count * sizeof(std::uint64_t));
+  if (at == nullptr) throw std::bad_alloc();
+  return static_cast<std::uint64_t*>(at);
+}
+
+void StemIndex::Add(std::string_view name, std::uint64_t number) {
   ForEachKey(name, [this](const Key& key) { Bump(key, +1); });
-  Bump(ExactKeyOf(name), +1);
+  const Slot* slot = Bump(ExactKeyOf(name), +1);
+  if (numbers_ == nullptr) {
+    if (number == 0) return;
+    numbers_ = AllocateNumbers(memory_, capacity_);
+  }
+  numbers_[slot - slots_] = slot->count == 1 ? number : kSharedNumber;
 }
 
 void StemIndex::Remove(std::string_view name) {
+  // A name's number goes with its count: one added again is given its own.
   ForEachKey(name, [this](const Key& key) { Bump(key, -1); });
   Bump(ExactKeyOf(name), -1);
+}
+
+std::uint64_t StemIndex::NumberOf(std::string_view name) const {
+  if (numbers_ == nullptr) return 0;
+  const std::size_t i = Find(ExactKeyOf(name));
+  const std::uint64_t number = numbers_[i];
+  return slots_[i].Used() && slots_[i].count == 1 && number != kSharedNumber ? number : 0;
+}
+
+void StemIndex::ForgetNumber(std::string_view name) {
+  if (numbers_ == nullptr) return;
+  std::uint64_t& number = numbers_[Find(ExactKeyOf(name))];
+  if (number != kSharedNumber) number = 0;
 }
 
 bool StemIndex::HasName(std::string_view name) const {
@@ -111,10 +144,10 @@ std::size_t StemIndex::Find(const Key& key) const {
   return i;
 }
 
-void StemIndex::Bump(const Key& key, int delta) {
+StemIndex::Slot* StemIndex::Bump(const Key& key, int delta) {
   Slot* slot = &slots_[Find(key)];
   if (!slot->Used()) {
-    if (delta < 0) return;
+    if (delta < 0) return nullptr;
     // Zero-count slots are counted too: they lengthen chains just the same,
     // and a table full of them would leave Find no empty slot to stop at.
     if ((used_ + 1) * 10 > capacity_ * 7) {
@@ -132,23 +165,29 @@ void StemIndex::Bump(const Key& key, int delta) {
   } else if (slot->count > 0) {
     --slot->count;
   }
+  return slot;
 }
 
 void StemIndex::Rebuild(std::size_t liveKeys) {
   std::size_t capacity = kInitialSlots;
   while (capacity * 4 < liveKeys * 10) capacity *= 2;  // at most 40% full
   Slot* const old = slots_;
+  std::uint64_t* const oldNumbers = numbers_;
   const std::size_t oldCapacity = capacity_;
   slots_ = Allocate(memory_, capacity);
+  numbers_ = oldNumbers != nullptr ? AllocateNumbers(memory_, capacity) : nullptr;
   capacity_ = capacity;
   used_ = 0;
   for (std::size_t i = 0; i < oldCapacity; ++i) {
     const Slot& s = old[i];
     if (!s.Used() || s.count == 0) continue;
-    slots_[Find({s.a, s.b})] = s;
+    const std::size_t at = Find({s.a, s.b});
+    slots_[at] = s;
+    if (oldNumbers != nullptr) numbers_[at] = oldNumbers[i];
     ++used_;
   }
   memory_.Give(old, oldCapacity * sizeof(Slot));
+  if (oldNumbers != nullptr) memory_.Give(oldNumbers, oldCapacity * sizeof(std::uint64_t));
 }
 
 }  // namespace tavorin

@@ -21,10 +21,18 @@ class StemIndex {
   StemIndex(const StemIndex&) = delete;
   StemIndex& operator=(const StemIndex&) = delete;
 
-  void Add(std::string_view name);
+  // `number` is what the backend knows the file by (its number on its
+  // volume), or 0. It is kept with the whole name, at its slot's place in
+  // a table of its own that exists once a number has been given: found
+  // without a search of its own, and no cost to an index that keeps none.
+  void Add(std::string_view name, std::uint64_t number = 0);
   // `name` must be one that was added; a name never added would take its
   // prefixes away from the names that share them.
   void Remove(std::string_view name);
+  // The number `name` was added with; 0 when it was added without one, has
+  // been forgotten since, or shares its key with another name held.
+  std::uint64_t NumberOf(std::string_view name) const;
+  void ForgetNumber(std::string_view name);
   // True when some name held is `stem` or `stem` + "." + anything.
   bool Contains(std::string_view stem) const;
   // True when `name` itself, byte for byte, is held: what a backend checks
@@ -53,17 +61,21 @@ class StemIndex {
   };
 
   std::size_t Find(const Key& key) const;
-  void Bump(const Key& key, int delta);
+  // The key's slot after the change; nullptr when a key not held is taken
+  // away.
+  Slot* Bump(const Key& key, int delta);
   void Rebuild(std::size_t liveKeys);
   static Slot* Allocate(TableMemory& memory, std::size_t count);
+  static std::uint64_t* AllocateNumbers(TableMemory& memory, std::size_t count);
 
   // Counts per key in one open-addressed table. A removed key leaves its
   // slot behind with a zero count, so probe chains through it stay intact;
   // growing drops such slots.
   TableMemory& memory_;
   Slot* slots_ = nullptr;
-  std::size_t capacity_ = 0;  // a power of two
-  std::size_t used_ = 0;      // slots taken, those with a zero count included
+  std::size_t capacity_ = 0;          // a power of two
+  std::size_t used_ = 0;              // slots taken, those with a zero count included
+  std::uint64_t* numbers_ = nullptr;  // by slot; nullptr until a number is given
 };
 
 }  // namespace tavorin

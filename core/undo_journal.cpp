@@ -360,7 +360,7 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
   }
   FileStamp stamp;
   if (Journaling()) {
-    stamp = Inner().IdentifyBeforeMove(from, to);
+    stamp = Inner().IdentifyBeforeMove(from);
     OpenFrame(record_);
     record_ += static_cast<char>(kMove);
     PutStamp(record_, stamp, last_.stamp);

@@ -87,128 +87,6 @@ std::uint64_t Nanoseconds(clockid_t clock) {
          static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-// File numbers by name key, in one open-addressed table: no allocation per
-// name, and one cache line per question, so keeping it costs the batch
-// little per move. 0 is a number not known; a key two names share is marked
-// and never answers again.
-class FileNumbers {
- public:
-  FileNumbers() { Grow(); }
-  ~FileNumbers() { Memory().Give(slots_, capacity_ * sizeof(Entry)); }
-  FileNumbers(const FileNumbers&) = delete;
-  FileNumbers& operator=(const FileNumbers&) = delete;
-
-  // From the listing: a key met twice is two names'.
-  void Add(std::uint64_t key, std::uint64_t number) {
-    std::uint64_t& slot = Slot(key);
-    slot = slot == kAbsent ? number : kShared;
-  }
-  std::uint64_t Find(std::uint64_t key) const { return Known(slots_[Index(key)].number); }
-  // The number, now no longer this name's.
-  std::uint64_t Take(std::uint64_t key) {
-    std::uint64_t& number = slots_[Index(key)].number;
-    const std::uint64_t known = Known(number);
-    if (known != 0) number = kForgotten;
-    return known;
-  }
-  void Forget(std::uint64_t key) { Take(key); }
-  // Starts fetching the slot where `key` would be, for a question soon.
-  void Prefetch(std::uint64_t key) const { __builtin_prefetch(&slots_[Start(key)]); }
-  // What a rename does to the numbers known: the number leaves the old
-  // name, and the new name takes it, or is marked two names' where another
-  // live number has its key. Worked out before the rename and written after
-  // it, so that nothing waits for a slot once the kernel has renamed: the
-  // trip through the kernel leaves the table's lines cold.
-  class Handover {
-   public:
-    Handover(FileNumbers* from, std::uint64_t fromKey, FileNumbers* to, std::uint64_t toKey) {
-      // The new name's slot first: making it may move the table.
-      std::uint64_t* const toSlot = to != nullptr ? &to->Slot(toKey) : nullptr;
-      std::uint64_t number = 0;
-      if (from != nullptr) {
-        std::uint64_t* const fromSlot = &from->slots_[from->Index(fromKey)].number;
-        number = Known(*fromSlot);
-        if (number != 0) fromSlot_ = fromSlot;
-      }
-      if (toSlot != nullptr) {
-        const std::uint64_t now = toSlot == fromSlot_ ? kForgotten : *toSlot;
-        toSlot_ = toSlot;
-        toNumber_ = now == kAbsent || now == kForgotten ? number : kShared;
-      }
-    }
-    void Made() const {
-      if (fromSlot_ != nullptr) *fromSlot_ = kForgotten;
-      if (toSlot_ != nullptr) *toSlot_ = toNumber_;
-    }
-
-   private:
-    std::uint64_t* fromSlot_ = nullptr;  // set when the old name had a number
-    std::uint64_t* toSlot_ = nullptr;
-    std::uint64_t toNumber_ = 0;
-  };
-
- private:
-  // Zero, as fresh memory holds it, is a number never known; no file's
-  // number is 0 or either of the two largest.
-  static constexpr std::uint64_t kAbsent = 0;
-  static constexpr std::uint64_t kForgotten = ~std::uint64_t{0};
-  static constexpr std::uint64_t kShared = kForgotten - 1;
-  struct Entry {
-    std::uint64_t key;  // 0: a free slot
-    std::uint64_t number;
-  };
-  static TableMemory& Memory() { return LargePageTableMemory::Instance(); }
-  static std::uint64_t Known(std::uint64_t number) {
-    return number == kForgotten || number == kShared ? 0 : number;
-  }
-  static std::uint64_t Key(std::uint64_t key) { return key == 0 ? 1 : key; }
-  std::size_t Start(std::uint64_t key) const {
-    return static_cast<std::size_t>(Key(key) * 0x9e3779b97f4a7c15ull >> 20) & (capacity_ - 1);
-  }
-  std::size_t Index(std::uint64_t key) const {
-    key = Key(key);
-    const std::size_t mask = capacity_ - 1;
-    std::size_t i = Start(key);
-    while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask;
-    return i;
-  }
-  std::uint64_t& Slot(std::uint64_t key) {
-    if ((used_ + 1) * 2 > capacity_) Grow();
-    Entry& entry = slots_[Index(key)];
-    if (entry.key == 0) {
-      entry.key = Key(key);
-      ++used_;
-    }
-    return entry.number;
-  }
-  // Keys whose number is no longer known are dropped on the way: a batch
-  // that renames a folder's files leaves as many numbers known as it found,
-  // so the table is rebuilt at its size rather than doubled.
-  void Grow() {
-    Entry* const old = slots_;
-    const std::size_t oldCapacity = capacity_;
-    std::size_t live = 0;
-    for (std::size_t i = 0; i < oldCapacity; ++i)
-      live += old[i].key != 0 && old[i].number != kForgotten;
-    std::size_t capacity = 1024;
-    while (capacity < live * 4) capacity *= 2;
-    void* fresh = Memory().Take(capacity * sizeof(Entry));
-    if (fresh == nullptr) throw std::bad_alloc();
-    slots_ = static_cast<Entry*>(fresh);
-    capacity_ = capacity;
-    used_ = 0;
-    for (std::size_t i = 0; i < oldCapacity; ++i) {
-      if (old[i].key == 0 || old[i].number == kForgotten) continue;
-      slots_[Index(old[i].key)] = old[i];
-      ++used_;
-    }
-    Memory().Give(old, oldCapacity * sizeof(Entry));
-  }
-  Entry* slots_ = nullptr;
-  std::size_t capacity_ = 0;
-  std::size_t used_ = 0;
-};
-
 bool Unsupported(int error) {
   return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
@@ -254,9 +132,9 @@ bool PosixFileSystem::ListsTrueNumbers(long fileSystemType) {
 
 // Which file each name of a folder was when the folder was listed, kept for
 // the names nothing has been heard of since: the stamp a journal records
-// before each move, without a call per file.
+// before each move, without a call per file. The numbers themselves are
+// kept in the folder's index, with the names.
 struct PosixFileSystem::Listing {
-  FileNumbers files;
   std::uint64_t volume = 0;
   std::uint64_t bornBy = 0;  // real time, ns: every file listed was born by then
 };
@@ -359,9 +237,8 @@ void PosixFileSystem::ReadIndex(Folder& folder) {
   const int error = ForEachDirent(folder.fd, [&](const dirent& entry) {
     const bool isFolder =
         entry.d_type == DT_UNKNOWN ? !IsFileAt(folder.fd, entry.d_name) : entry.d_type == DT_DIR;
-    if (!isFolder) index->Add(entry.d_name);
-    if (listing != nullptr && entry.d_type == DT_REG)
-      listing->files.Add(NameHash(entry.d_name), entry.d_ino);
+    if (!isFolder)
+      index->Add(entry.d_name, listing != nullptr && entry.d_type == DT_REG ? entry.d_ino : 0);
     return true;
   });
   if (error != 0) {
@@ -491,7 +368,7 @@ void PosixFileSystem::Hear(const char* news, std::size_t size) {
       // the disk is slower but never wrong.
       if (expected_.size() > 4096) expected_.clear();
     }
-    if (folder->listing != nullptr) folder->listing->files.Forget(NameHash(name));
+    if (folder->listing != nullptr && folder->index != nullptr) folder->index->ForgetNumber(name);
     CheckName(*folder, name);
   }
 }
@@ -636,12 +513,12 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   // Moves only ever go within one volume (any other fails), so the target
   // folder's volume is the move's.
   Refusals* refused = toFolder != nullptr ? &refusedByVolume_[toFolder->id.first] : nullptr;
-  const FileNumbers::Handover numbers(
-      fromFolder != nullptr && fromFolder->listing != nullptr ? &fromFolder->listing->files
-                                                              : nullptr,
-      NameHash(fromName),
-      toFolder != nullptr && toFolder->listing != nullptr ? &toFolder->listing->files : nullptr,
-      NameHash(toName));
+  // Read before the rename, while the journal's question about the file
+  // has just brought its slot in.
+  const std::uint64_t number =
+      fromFolder != nullptr && fromFolder->listing != nullptr && fromFolder->index != nullptr
+          ? fromFolder->index->NumberOf(fromName)
+          : 0;
   const MoveOutcome outcome =
       MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), to, refused);
   if (outcome.result != MoveResult::Moved) {
@@ -652,10 +529,13 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
 
   if (fromFolder != nullptr && fromFolder->index != nullptr && fromFolder->index->HasName(fromName))
     fromFolder->index->Remove(fromName);
-  if (toFolder != nullptr && toFolder->index != nullptr && !toFolder->index->HasName(toName))
-    toFolder->index->Add(toName);
   // The file keeps its number under its new name.
-  numbers.Made();
+  if (toFolder != nullptr && toFolder->index != nullptr) {
+    if (!toFolder->index->HasName(toName))
+      toFolder->index->Add(toName, toFolder->listing != nullptr ? number : 0);
+    else
+      toFolder->index->ForgetNumber(toName);
+  }
   // The news of a plain rename is known in advance; that of the fallbacks
   // is checked against the disk like anyone else's.
   if (outcome.renamedAtOnce) {
@@ -673,21 +553,15 @@ FileStamp PosixFileSystem::Identify(const std::string& path) {
   return StampAt(FolderOf(directory, once), std::string(name).c_str());
 }
 
-FileStamp PosixFileSystem::IdentifyBeforeMove(const std::string& path, const std::string& to) {
+FileStamp PosixFileSystem::IdentifyBeforeMove(const std::string& path) {
   if (!inBatch_) return Identify(path);
   const auto [directory, name] = SplitPath(path);
   // The news since the listing takes from it every name it tells of.
   Drain();
-  // The new name's slot is fetched while the old one's is: the move
-  // reads it before the rename.
-  const auto [toDirectory, toName] = SplitPath(to);
-  if (const Folder* toFolder = spellings_.Find(toDirectory);
-      toFolder != nullptr && toFolder->listing != nullptr)
-    toFolder->listing->files.Prefetch(NameHash(toName));
   const Folder* folder = spellings_.Find(directory);
   if (folder != nullptr && folder->Kept() && folder->listing != nullptr) {
     const Listing& listing = *folder->listing;
-    if (const std::uint64_t number = listing.files.Find(NameHash(name)); number != 0) {
+    if (const std::uint64_t number = folder->index->NumberOf(name); number != 0) {
       FileStamp stamp;
       stamp.kind = FileStamp::Kind::BornBefore;
       stamp.volume = listing.volume;

@@ -51,7 +51,7 @@ class PosixFileSystem final : public FileSystem {
   FileStamp Identify(const std::string& path) override;
   // In a folder whose news is kept, from the batch's listing of the folder
   // instead of a call per file; see StartListing.
-  FileStamp IdentifyBeforeMove(const std::string& path, const std::string& to) override;
+  FileStamp IdentifyBeforeMove(const std::string& path) override;
   void WillIdentifyBeforeMoves() override { listingsWanted_ = true; }
   bool RemoveClaim(const std::string& path, const FileStamp& stamp) override;
   void SetClaimListener(ClaimListener* listener) override { listener_ = listener; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +100,30 @@ TEST(StemIndex, KeepsEverythingAsItGrowsAndNamesMove) {
     ASSERT_TRUE(index.Contains("Holiday " + std::to_string(i)));
   }
   EXPECT_FALSE(index.Contains("holiday " + std::to_string(kFiles)));
+}
+
+// A file's number stays with its whole name while the name is held, through
+// the table's growth, and is never given for a name it may not belong to.
+TEST(StemIndex, KeepsANumberWithItsNameAndNoOther) {
+  StemIndex index;
+  index.Add("plain.jpg");  // before any number is given
+  index.Add("IMG_1.JPG", 41);
+  index.Add("IMG_2.JPG", 42);
+  index.Add("twice.jpg", 7);
+  index.Add("twice.jpg", 8);  // two names under one key: neither's is known
+  index.Add("forgotten.jpg", 9);
+  index.ForgetNumber("forgotten.jpg");
+  index.Add("gone.jpg", 10);
+  index.Remove("gone.jpg");
+  index.Add("back.jpg", 11);
+  index.Remove("back.jpg");
+  index.Add("back.jpg");  // a name back without a number has none
+  for (int i = 0; i < 5000; ++i) index.Add("filler " + std::to_string(i) + ".jpg");
+  const std::pair<const char*, std::uint64_t> rows[] = {
+      {"IMG_1.JPG", 41}, {"IMG_2.JPG", 42},    {"img_1.jpg", 0}, {"IMG_1", 0},    {"plain.jpg", 0},
+      {"twice.jpg", 0},  {"forgotten.jpg", 0}, {"gone.jpg", 0},  {"back.jpg", 0}, {"never.jpg", 0},
+  };
+  for (const auto& [name, number] : rows) EXPECT_EQ(index.NumberOf(name), number) << name;
 }
 
 TEST(StemIndex, NamesComingAndGoingNeverFillTheTable) {
