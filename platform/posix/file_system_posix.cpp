@@ -513,12 +513,6 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   // Moves only ever go within one volume (any other fails), so the target
   // folder's volume is the move's.
   Refusals* refused = toFolder != nullptr ? &refusedByVolume_[toFolder->id.first] : nullptr;
-  // Read before the rename, while the journal's question about the file
-  // has just brought its slot in.
-  const std::uint64_t number =
-      fromFolder != nullptr && fromFolder->listing != nullptr && fromFolder->index != nullptr
-          ? fromFolder->index->NumberOf(fromName)
-          : 0;
   const MoveOutcome outcome =
       MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), to, refused);
   if (outcome.result != MoveResult::Moved) {
@@ -529,10 +523,12 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
 
   if (fromFolder != nullptr && fromFolder->index != nullptr && fromFolder->index->HasName(fromName))
     fromFolder->index->Remove(fromName);
-  // The file keeps its number under its new name.
+  // The new name is given no number: a batch asks for a file's number only
+  // before its one move, so it is never asked for again, and one that is
+  // asked for is looked up on the disk.
   if (toFolder != nullptr && toFolder->index != nullptr) {
     if (!toFolder->index->HasName(toName))
-      toFolder->index->Add(toName, toFolder->listing != nullptr ? number : 0);
+      toFolder->index->Add(toName);
     else
       toFolder->index->ForgetNumber(toName);
   }
