@@ -1,5 +1,6 @@
 #include "core/stem_index.h"
 
+#include <cstring>
 #include <new>
 
 #include "core/ascii.h"
@@ -49,6 +50,9 @@ constexpr std::uint64_t kExactSeed = 0x6a09e667f3bcc909ull;
 // is known.
 constexpr std::uint64_t kSharedNumber = ~std::uint64_t{0};
 
+// A slot is 16 bytes; with a number after it, 32.
+constexpr std::size_t kPlainShift = 4;
+
 StemIndex::Key ExactKeyOf(std::string_view name) {
   KeyHasher hasher(kExactSeed);
   for (char c : name) hasher.Feed(static_cast<unsigned char>(c));
@@ -76,36 +80,26 @@ void ForEachKey(std::string_view name, Fn&& fn) {
 
 }  // namespace
 
-StemIndex::StemIndex(TableMemory& memory)
-    : memory_(memory), slots_(Allocate(memory, kInitialSlots)), capacity_(kInitialSlots) {}
+StemIndex::StemIndex(TableMemory& memory, bool keepsNumbers)
+    : memory_(memory),
+      shift_(keepsNumbers ? kPlainShift + 1 : kPlainShift),
+      table_(Allocate(kInitialSlots)),
+      capacity_(kInitialSlots) {}
 
-StemIndex::~StemIndex() {
-  memory_.Give(slots_, capacity_ * sizeof(Slot));
-  if (numbers_ != nullptr) memory_.Give(numbers_, capacity_ * sizeof(std::uint64_t));
-}
+StemIndex::~StemIndex() { memory_.Give(table_, capacity_ << shift_); }
 
-StemIndex::Slot* StemIndex::Allocate(TableMemory& memory, std::size_t count) {
+char* StemIndex::Allocate(std::size_t count) const {
   // Zeroed bytes are empty slots: a slot is used once its key is not 0.
-  void* at = memory.Take(count * sizeof(Slot));
+  void* at = memory_.Take(count << shift_);
   if (at == nullptr) throw std::bad_alloc();
-  return static_cast<Slot*>(at);
-}
-
-std::uint64_t* StemIndex::AllocateNumbers(TableMemory& memory, std::size_t count) {
-  // Zeroed: no number known.
-  void* at = memory.Take(count * sizeof(std::uint64_t));
-  if (at == nullptr) throw std::bad_alloc();
-  return static_cast<std::uint64_t*>(at);
+  return static_cast<char*>(at);
 }
 
 void StemIndex::Add(std::string_view name, std::uint64_t number) {
   ForEachKey(name, [this](const Key& key) { Bump(key, +1); });
-  const Slot* slot = Bump(ExactKeyOf(name), +1);
-  if (numbers_ == nullptr) {
-    if (number == 0) return;
-    numbers_ = AllocateNumbers(memory_, capacity_);
-  }
-  numbers_[slot - slots_] = slot->count == 1 ? number : kSharedNumber;
+  const std::size_t i = Bump(ExactKeyOf(name), +1);
+  if (shift_ == kPlainShift) return;
+  NumberAt(i) = At(i).count == 1 ? number : kSharedNumber;
 }
 
 void StemIndex::Remove(std::string_view name) {
@@ -115,79 +109,76 @@ void StemIndex::Remove(std::string_view name) {
 }
 
 std::uint64_t StemIndex::NumberOf(std::string_view name) const {
-  if (numbers_ == nullptr) return 0;
+  if (shift_ == kPlainShift) return 0;
   const std::size_t i = Find(ExactKeyOf(name));
-  const std::uint64_t number = numbers_[i];
-  return slots_[i].Used() && slots_[i].count == 1 && number != kSharedNumber ? number : 0;
+  const std::uint64_t number = NumberAt(i);
+  return At(i).Used() && At(i).count == 1 && number != kSharedNumber ? number : 0;
 }
 
 void StemIndex::ForgetNumber(std::string_view name) {
-  if (numbers_ == nullptr) return;
-  std::uint64_t& number = numbers_[Find(ExactKeyOf(name))];
+  if (shift_ == kPlainShift) return;
+  std::uint64_t& number = NumberAt(Find(ExactKeyOf(name)));
   if (number != kSharedNumber) number = 0;
 }
 
 bool StemIndex::HasName(std::string_view name) const {
-  const Slot& slot = slots_[Find(ExactKeyOf(name))];
+  const Slot& slot = At(Find(ExactKeyOf(name)));
   return slot.Used() && slot.count > 0;
 }
 
 bool StemIndex::Contains(std::string_view stem) const {
-  const Slot& slot = slots_[Find(KeyOf(stem))];
+  const Slot& slot = At(Find(KeyOf(stem)));
   return slot.Used() && slot.count > 0;
 }
 
 std::size_t StemIndex::Find(const Key& key) const {
   const std::size_t mask = capacity_ - 1;
   std::size_t i = static_cast<std::size_t>(key.a) & mask;
-  while (slots_[i].Used() && !slots_[i].Holds(key)) i = (i + 1) & mask;
+  while (At(i).Used() && !At(i).Holds(key)) i = (i + 1) & mask;
   return i;
 }
 
-StemIndex::Slot* StemIndex::Bump(const Key& key, int delta) {
-  Slot* slot = &slots_[Find(key)];
-  if (!slot->Used()) {
-    if (delta < 0) return nullptr;
+std::size_t StemIndex::Bump(const Key& key, int delta) {
+  std::size_t i = Find(key);
+  if (!At(i).Used()) {
+    if (delta < 0) return capacity_;
     // Zero-count slots are counted too: they lengthen chains just the same,
     // and a table full of them would leave Find no empty slot to stop at.
     if ((used_ + 1) * 10 > capacity_ * 7) {
       std::size_t live = 0;
-      for (std::size_t i = 0; i < capacity_; ++i) live += slots_[i].Used() && slots_[i].count > 0;
+      for (std::size_t j = 0; j < capacity_; ++j) live += At(j).Used() && At(j).count > 0;
       Rebuild(live + 1);
-      slot = &slots_[Find(key)];
+      i = Find(key);
     }
-    slot->a = key.a;
-    slot->b = key.b;
+    At(i).a = key.a;
+    At(i).b = key.b;
     ++used_;
   }
+  Slot& slot = At(i);
   if (delta > 0) {
-    ++slot->count;
-  } else if (slot->count > 0) {
-    --slot->count;
+    ++slot.count;
+  } else if (slot.count > 0) {
+    --slot.count;
   }
-  return slot;
+  return i;
 }
 
 void StemIndex::Rebuild(std::size_t liveKeys) {
   std::size_t capacity = kInitialSlots;
   while (capacity * 4 < liveKeys * 10) capacity *= 2;  // at most 40% full
-  Slot* const old = slots_;
-  std::uint64_t* const oldNumbers = numbers_;
+  char* const old = table_;
   const std::size_t oldCapacity = capacity_;
-  slots_ = Allocate(memory_, capacity);
-  numbers_ = oldNumbers != nullptr ? AllocateNumbers(memory_, capacity) : nullptr;
+  table_ = Allocate(capacity);
   capacity_ = capacity;
   used_ = 0;
   for (std::size_t i = 0; i < oldCapacity; ++i) {
-    const Slot& s = old[i];
+    const char* const from = old + (i << shift_);
+    const Slot& s = *reinterpret_cast<const Slot*>(from);
     if (!s.Used() || s.count == 0) continue;
-    const std::size_t at = Find({s.a, s.b});
-    slots_[at] = s;
-    if (oldNumbers != nullptr) numbers_[at] = oldNumbers[i];
+    std::memcpy(table_ + (Find({s.a, s.b}) << shift_), from, std::size_t{1} << shift_);
     ++used_;
   }
-  memory_.Give(old, oldCapacity * sizeof(Slot));
-  if (oldNumbers != nullptr) memory_.Give(oldNumbers, oldCapacity * sizeof(std::uint64_t));
+  memory_.Give(old, oldCapacity << shift_);
 }
 
 }  // namespace tavorin

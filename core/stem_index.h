@@ -16,15 +16,16 @@ namespace tavorin {
 // added, never with what a file system claims about the folder beforehand.
 class StemIndex {
  public:
-  explicit StemIndex(TableMemory& memory = TableMemory::Heap());
+  // An index that `keepsNumbers` holds a number with each whole name, in
+  // the name's own slot, so that asking for it costs no further search or
+  // cache line; its slots are twice the size.
+  explicit StemIndex(TableMemory& memory = TableMemory::Heap(), bool keepsNumbers = false);
   ~StemIndex();
   StemIndex(const StemIndex&) = delete;
   StemIndex& operator=(const StemIndex&) = delete;
 
   // `number` is what the backend knows the file by (its number on its
-  // volume), or 0. It is kept with the whole name, at its slot's place in
-  // a table of its own that exists once a number has been given: found
-  // without a search of its own, and no cost to an index that keeps none.
+  // volume), or 0; an index that keeps no numbers drops it.
   void Add(std::string_view name, std::uint64_t number = 0);
   // `name` must be one that was added; a name never added would take its
   // prefixes away from the names that share them.
@@ -59,23 +60,28 @@ class StemIndex {
     bool Used() const { return a != 0; }
     bool Holds(const Key& key) const { return a == key.a && b == key.b; }
   };
+  static_assert(sizeof(Slot) == 16);
 
+  // Slot `i`, and in an index that keeps numbers, the number after it.
+  Slot& At(std::size_t i) const { return *reinterpret_cast<Slot*>(table_ + (i << shift_)); }
+  std::uint64_t& NumberAt(std::size_t i) const {
+    return *reinterpret_cast<std::uint64_t*>(table_ + (i << shift_) + sizeof(Slot));
+  }
   std::size_t Find(const Key& key) const;
-  // The key's slot after the change; nullptr when a key not held is taken
+  // The key's slot after the change; capacity_ when a key not held is taken
   // away.
-  Slot* Bump(const Key& key, int delta);
+  std::size_t Bump(const Key& key, int delta);
   void Rebuild(std::size_t liveKeys);
-  static Slot* Allocate(TableMemory& memory, std::size_t count);
-  static std::uint64_t* AllocateNumbers(TableMemory& memory, std::size_t count);
+  char* Allocate(std::size_t count) const;
 
   // Counts per key in one open-addressed table. A removed key leaves its
   // slot behind with a zero count, so probe chains through it stay intact;
   // growing drops such slots.
   TableMemory& memory_;
-  Slot* slots_ = nullptr;
-  std::size_t capacity_ = 0;          // a power of two
-  std::size_t used_ = 0;              // slots taken, those with a zero count included
-  std::uint64_t* numbers_ = nullptr;  // by slot; nullptr until a number is given
+  std::size_t shift_;  // log2 of a slot's size: 4, or 5 with a number
+  char* table_ = nullptr;
+  std::size_t capacity_ = 0;  // a power of two
+  std::size_t used_ = 0;      // slots taken, those with a zero count included
 };
 
 }  // namespace tavorin

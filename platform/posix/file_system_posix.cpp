@@ -233,7 +233,7 @@ void PosixFileSystem::ReadIndex(Folder& folder) {
   Watch(folder);
   std::unique_ptr<Listing> listing = StartListing(folder);
   const double start = clock_();
-  auto index = std::make_unique<StemIndex>(LargePageTableMemory::Instance());
+  auto index = std::make_unique<StemIndex>(LargePageTableMemory::Instance(), listing != nullptr);
   const int error = ForEachDirent(folder.fd, [&](const dirent& entry) {
     const bool isFolder =
         entry.d_type == DT_UNKNOWN ? !IsFileAt(folder.fd, entry.d_name) : entry.d_type == DT_DIR;

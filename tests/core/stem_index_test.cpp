@@ -105,7 +105,7 @@ TEST(StemIndex, KeepsEverythingAsItGrowsAndNamesMove) {
 // A file's number stays with its whole name while the name is held, through
 // the table's growth, and is never given for a name it may not belong to.
 TEST(StemIndex, KeepsANumberWithItsNameAndNoOther) {
-  StemIndex index;
+  StemIndex index(TableMemory::Heap(), true);
   index.Add("plain.jpg");  // before any number is given
   index.Add("IMG_1.JPG", 41);
   index.Add("IMG_2.JPG", 42);
@@ -124,6 +124,11 @@ TEST(StemIndex, KeepsANumberWithItsNameAndNoOther) {
       {"twice.jpg", 0},  {"forgotten.jpg", 0}, {"gone.jpg", 0},  {"back.jpg", 0}, {"never.jpg", 0},
   };
   for (const auto& [name, number] : rows) EXPECT_EQ(index.NumberOf(name), number) << name;
+
+  StemIndex withoutNumbers;
+  withoutNumbers.Add("IMG_1.JPG", 41);
+  EXPECT_EQ(withoutNumbers.NumberOf("IMG_1.JPG"), 0u);
+  EXPECT_TRUE(withoutNumbers.HasName("IMG_1.JPG"));
 }
 
 TEST(StemIndex, NamesComingAndGoingNeverFillTheTable) {
