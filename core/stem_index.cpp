@@ -13,11 +13,6 @@ constexpr std::size_t kInitialSlots = 1024;
 
 class KeyHasher {
  public:
-  KeyHasher() = default;
-  // A second family of keys, for whole names taken byte for byte, that can
-  // share the table with the folded ones without ever meeting them.
-  explicit KeyHasher(std::uint64_t seed) : a_(kSeedA ^ seed), b_(kSeedB + seed) {}
-
   void Feed(unsigned char c) {
     a_ = (a_ ^ c) * 0x100000001b3ull;           // FNV-1a
     b_ = (b_ + c + 1) * 0x9e3779b97f4a7c15ull;  // multiplicative
@@ -44,17 +39,12 @@ class KeyHasher {
   std::uint64_t length_ = 0;
 };
 
-constexpr std::uint64_t kExactSeed = 0x6a09e667f3bcc909ull;
-
 // The number of a whole name that shares its key with another: neither's
 // is known.
 constexpr std::uint64_t kSharedNumber = ~std::uint64_t{0};
 
-// A slot is 16 bytes; with a number after it, 32.
-constexpr std::size_t kPlainShift = 4;
-
 StemIndex::Key ExactKeyOf(std::string_view name) {
-  KeyHasher hasher(kExactSeed);
+  KeyHasher hasher;
   for (char c : name) hasher.Feed(static_cast<unsigned char>(c));
   return hasher.Current();
 }
@@ -81,73 +71,74 @@ void ForEachKey(std::string_view name, Fn&& fn) {
 }  // namespace
 
 StemIndex::StemIndex(TableMemory& memory, bool keepsNumbers)
+    : folded_(memory, false), exact_(memory, keepsNumbers) {}
+
+StemIndex::~StemIndex() = default;
+
+void StemIndex::Add(std::string_view name, std::uint64_t number) {
+  ForEachKey(name, [this](const Key& key) { folded_.Bump(key, +1); });
+  const std::size_t i = exact_.Bump(ExactKeyOf(name), +1);
+  if (!exact_.KeepsNumbers()) return;
+  exact_.NumberAt(i) = exact_.At(i).count == 1 ? number : kSharedNumber;
+}
+
+void StemIndex::Remove(std::string_view name) {
+  // A name's number goes with its count: one added again is given its own.
+  ForEachKey(name, [this](const Key& key) { folded_.Bump(key, -1); });
+  exact_.Bump(ExactKeyOf(name), -1);
+}
+
+std::uint64_t StemIndex::NumberOf(std::string_view name) const {
+  if (!exact_.KeepsNumbers()) return 0;
+  const std::size_t i = exact_.Find(ExactKeyOf(name));
+  const std::uint64_t number = exact_.NumberAt(i);
+  return exact_.At(i).Used() && exact_.At(i).count == 1 && number != kSharedNumber ? number : 0;
+}
+
+void StemIndex::ForgetNumber(std::string_view name) {
+  if (!exact_.KeepsNumbers()) return;
+  std::uint64_t& number = exact_.NumberAt(exact_.Find(ExactKeyOf(name)));
+  if (number != kSharedNumber) number = 0;
+}
+
+bool StemIndex::HasName(std::string_view name) const {
+  const Slot& slot = exact_.At(exact_.Find(ExactKeyOf(name)));
+  return slot.Used() && slot.count > 0;
+}
+
+bool StemIndex::Contains(std::string_view stem) const {
+  const Slot& slot = folded_.At(folded_.Find(KeyOf(stem)));
+  return slot.Used() && slot.count > 0;
+}
+
+StemIndex::Table::Table(TableMemory& memory, bool keepsNumbers)
     : memory_(memory),
       shift_(keepsNumbers ? kPlainShift + 1 : kPlainShift),
-      table_(Allocate(kInitialSlots)),
+      slots_(Allocate(kInitialSlots)),
       capacity_(kInitialSlots) {}
 
-StemIndex::~StemIndex() { memory_.Give(table_, capacity_ << shift_); }
+StemIndex::Table::~Table() { memory_.Give(slots_, capacity_ << shift_); }
 
-char* StemIndex::Allocate(std::size_t count) const {
+char* StemIndex::Table::Allocate(std::size_t count) const {
   // Zeroed bytes are empty slots: a slot is used once its key is not 0.
   void* at = memory_.Take(count << shift_);
   if (at == nullptr) throw std::bad_alloc();
   return static_cast<char*>(at);
 }
 
-void StemIndex::Add(std::string_view name, std::uint64_t number) {
-  ForEachKey(name, [this](const Key& key) { Bump(key, +1); });
-  const std::size_t i = Bump(ExactKeyOf(name), +1);
-  if (shift_ == kPlainShift) return;
-  NumberAt(i) = At(i).count == 1 ? number : kSharedNumber;
-}
-
-void StemIndex::Remove(std::string_view name) {
-  // A name's number goes with its count: one added again is given its own.
-  ForEachKey(name, [this](const Key& key) { Bump(key, -1); });
-  Bump(ExactKeyOf(name), -1);
-}
-
-std::uint64_t StemIndex::NumberOf(std::string_view name) const {
-  if (shift_ == kPlainShift) return 0;
-  const std::size_t i = Find(ExactKeyOf(name));
-  const std::uint64_t number = NumberAt(i);
-  return At(i).Used() && At(i).count == 1 && number != kSharedNumber ? number : 0;
-}
-
-void StemIndex::ForgetNumber(std::string_view name) {
-  if (shift_ == kPlainShift) return;
-  std::uint64_t& number = NumberAt(Find(ExactKeyOf(name)));
-  if (number != kSharedNumber) number = 0;
-}
-
-bool StemIndex::HasName(std::string_view name) const {
-  const Slot& slot = At(Find(ExactKeyOf(name)));
-  return slot.Used() && slot.count > 0;
-}
-
-bool StemIndex::Contains(std::string_view stem) const {
-  const Slot& slot = At(Find(KeyOf(stem)));
-  return slot.Used() && slot.count > 0;
-}
-
-std::size_t StemIndex::Find(const Key& key) const {
+std::size_t StemIndex::Table::Find(const Key& key) const {
   const std::size_t mask = capacity_ - 1;
   std::size_t i = static_cast<std::size_t>(key.a) & mask;
   while (At(i).Used() && !At(i).Holds(key)) i = (i + 1) & mask;
   return i;
 }
 
-std::size_t StemIndex::Bump(const Key& key, int delta) {
+std::size_t StemIndex::Table::Bump(const Key& key, int delta) {
   std::size_t i = Find(key);
   if (!At(i).Used()) {
-    if (delta < 0) return capacity_;
-    // Zero-count slots are counted too: they lengthen chains just the same,
-    // and a table full of them would leave Find no empty slot to stop at.
+    if (delta < 0) return Absent();
     if ((used_ + 1) * 10 > capacity_ * 7) {
-      std::size_t live = 0;
-      for (std::size_t j = 0; j < capacity_; ++j) live += At(j).Used() && At(j).count > 0;
-      Rebuild(live + 1);
+      Rebuild(used_ + 1);
       i = Find(key);
     }
     At(i).a = key.a;
@@ -157,25 +148,45 @@ std::size_t StemIndex::Bump(const Key& key, int delta) {
   Slot& slot = At(i);
   if (delta > 0) {
     ++slot.count;
-  } else if (slot.count > 0) {
-    --slot.count;
+    return i;
   }
-  return i;
+  if (--slot.count > 0) return i;
+  Erase(i);
+  return Absent();
 }
 
-void StemIndex::Rebuild(std::size_t liveKeys) {
+void StemIndex::Table::Erase(std::size_t i) {
+  // Every key after the hole, up to the next empty slot, that would be
+  // probed for at or before the hole moves into it: each chain stays
+  // unbroken without a marker left behind. A batch removes a name for each
+  // it adds, and markers would fill the table and lengthen every search
+  // until it was rebuilt.
+  const std::size_t mask = capacity_ - 1;
+  const std::size_t size = std::size_t{1} << shift_;
+  std::size_t hole = i;
+  for (std::size_t j = (i + 1) & mask; At(j).Used(); j = (j + 1) & mask) {
+    const std::size_t home = static_cast<std::size_t>(At(j).a) & mask;
+    if (((j - home) & mask) < ((j - hole) & mask)) continue;
+    std::memcpy(slots_ + (hole << shift_), slots_ + (j << shift_), size);
+    hole = j;
+  }
+  std::memset(slots_ + (hole << shift_), 0, size);
+  --used_;
+}
+
+void StemIndex::Table::Rebuild(std::size_t liveKeys) {
   std::size_t capacity = kInitialSlots;
   while (capacity * 4 < liveKeys * 10) capacity *= 2;  // at most 40% full
-  char* const old = table_;
+  char* const old = slots_;
   const std::size_t oldCapacity = capacity_;
-  table_ = Allocate(capacity);
+  slots_ = Allocate(capacity);
   capacity_ = capacity;
   used_ = 0;
   for (std::size_t i = 0; i < oldCapacity; ++i) {
     const char* const from = old + (i << shift_);
     const Slot& s = *reinterpret_cast<const Slot*>(from);
-    if (!s.Used() || s.count == 0) continue;
-    std::memcpy(table_ + (Find({s.a, s.b}) << shift_), from, std::size_t{1} << shift_);
+    if (!s.Used()) continue;
+    std::memcpy(slots_ + (Find({s.a, s.b}) << shift_), from, std::size_t{1} << shift_);
     ++used_;
   }
   memory_.Give(old, oldCapacity << shift_);

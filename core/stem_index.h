@@ -18,7 +18,7 @@ class StemIndex {
  public:
   // An index that `keepsNumbers` holds a number with each whole name, in
   // the name's own slot, so that asking for it costs no further search or
-  // cache line; its slots are twice the size.
+  // cache line; those slots are twice the size.
   explicit StemIndex(TableMemory& memory = TableMemory::Heap(), bool keepsNumbers = false);
   ~StemIndex();
   StemIndex(const StemIndex&) = delete;
@@ -41,8 +41,8 @@ class StemIndex {
   // news of a change heard twice counts once.
   bool HasName(std::string_view name) const;
 
-  // A name's key: two independent hashes of its folded bytes, 64 and 32
-  // bits. 96 bits make a chance collision (about 1 in 10^18 for a folder of
+  // A name's key: two independent hashes of its bytes, 64 and 32 bits.
+  // 96 bits make a chance collision (about 1 in 10^18 for a folder of
   // 100,000 photos) far rarer than a disk error, and let the index hold no
   // strings at all: 16 bytes a slot, no allocation per name, so a batch
   // touches few cache lines per file.
@@ -62,26 +62,45 @@ class StemIndex {
   };
   static_assert(sizeof(Slot) == 16);
 
-  // Slot `i`, and in an index that keeps numbers, the number after it.
-  Slot& At(std::size_t i) const { return *reinterpret_cast<Slot*>(table_ + (i << shift_)); }
-  std::uint64_t& NumberAt(std::size_t i) const {
-    return *reinterpret_cast<std::uint64_t*>(table_ + (i << shift_) + sizeof(Slot));
-  }
-  std::size_t Find(const Key& key) const;
-  // The key's slot after the change; capacity_ when a key not held is taken
-  // away.
-  std::size_t Bump(const Key& key, int delta);
-  void Rebuild(std::size_t liveKeys);
-  char* Allocate(std::size_t count) const;
+  // Counts per key in one open-addressed table; a key whose count falls to
+  // zero leaves it.
+  class Table {
+   public:
+    Table(TableMemory& memory, bool keepsNumbers);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
 
-  // Counts per key in one open-addressed table. A removed key leaves its
-  // slot behind with a zero count, so probe chains through it stay intact;
-  // growing drops such slots.
-  TableMemory& memory_;
-  std::size_t shift_;  // log2 of a slot's size: 4, or 5 with a number
-  char* table_ = nullptr;
-  std::size_t capacity_ = 0;  // a power of two
-  std::size_t used_ = 0;      // slots taken, those with a zero count included
+    bool KeepsNumbers() const { return shift_ != kPlainShift; }
+    // Slot `i`, and in a table that keeps numbers, the number after it.
+    Slot& At(std::size_t i) const { return *reinterpret_cast<Slot*>(slots_ + (i << shift_)); }
+    std::uint64_t& NumberAt(std::size_t i) const {
+      return *reinterpret_cast<std::uint64_t*>(slots_ + (i << shift_) + sizeof(Slot));
+    }
+    std::size_t Find(const Key& key) const;
+    // The key's slot after the change; Absent() when a key not held is
+    // taken away.
+    std::size_t Bump(const Key& key, int delta);
+    std::size_t Absent() const { return capacity_; }
+
+   private:
+    static constexpr std::size_t kPlainShift = 4;  // log2 of a slot's size
+    void Erase(std::size_t i);
+    void Rebuild(std::size_t liveKeys);
+    char* Allocate(std::size_t count) const;
+
+    TableMemory& memory_;
+    std::size_t shift_;  // 4, or 5 with a number after each slot
+    char* slots_ = nullptr;
+    std::size_t capacity_ = 0;  // a power of two
+    std::size_t used_ = 0;      // slots taken
+  };
+
+  // Two tables, so that only whole names pay for the room a number takes:
+  // most keys are stems, and a table half the size stays in the processor's
+  // cache where a larger one is fetched from memory on nearly every probe.
+  Table folded_;  // every stem and whole name, "A"-"Z" folded
+  Table exact_;   // every whole name byte for byte, with its number
 };
 
 }  // namespace tavorin

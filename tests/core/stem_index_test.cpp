@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,9 +132,45 @@ TEST(StemIndex, KeepsANumberWithItsNameAndNoOther) {
   EXPECT_TRUE(withoutNumbers.HasName("IMG_1.JPG"));
 }
 
+// A name that leaves moves later names of its probe chain back; every name
+// left must still be found, with its own number, in a table as full as it
+// gets before it grows and chains that wrap past its end.
+TEST(StemIndex, EveryNameIsFoundAfterItsNeighboursLeave) {
+  constexpr int kHeld = 1400;  // 68% of the 2,048 slots the table grows to
+  StemIndex index(TableMemory::Heap(), true);
+  std::vector<int> held;
+  std::vector<int> gone;
+  int next = 0;
+  const auto name = [](int n) { return "n" + std::to_string(n); };
+  for (; next < kHeld; ++next) {
+    index.Add(name(next), static_cast<std::uint64_t>(next) + 1);
+    held.push_back(next);
+  }
+  std::mt19937 random(19);
+  for (int round = 1; round <= 20000; ++round) {
+    const std::size_t leaving = random() % held.size();
+    index.Remove(name(held[leaving]));
+    gone.push_back(held[leaving]);
+    held[leaving] = next;
+    index.Add(name(next), static_cast<std::uint64_t>(next) + 1);
+    ++next;
+    if (round % 1000 != 0) continue;
+    SCOPED_TRACE(round);
+    for (const int n : held) {
+      ASSERT_TRUE(index.HasName(name(n))) << n;
+      ASSERT_TRUE(index.Contains(name(n))) << n;
+      ASSERT_EQ(index.NumberOf(name(n)), static_cast<std::uint64_t>(n) + 1) << n;
+    }
+    for (std::size_t i = gone.size() - 1000; i < gone.size(); ++i) {
+      ASSERT_FALSE(index.HasName(name(gone[i]))) << gone[i];
+      ASSERT_FALSE(index.Contains(name(gone[i]))) << gone[i];
+    }
+  }
+}
+
 TEST(StemIndex, NamesComingAndGoingNeverFillTheTable) {
-  // Few names held at once, many passing through: removed keys keep their
-  // slots until the table is rebuilt, and a probe must still find its end.
+  // Few names held at once, many passing through: the table must neither
+  // grow with them nor leave a probe without an end.
   StemIndex index;
   index.Add("kept.jpg");
   for (int i = 0; i < 20000; ++i) {
