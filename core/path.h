@@ -12,15 +12,22 @@ struct PathParts {
   std::string_view name;
 };
 
-// Cut at the last of any of `separators`.
-constexpr PathParts SplitPath(std::string_view path, std::string_view separators) {
-  const std::size_t cut = path.find_last_of(separators);
+constexpr PathParts CutAfter(std::string_view path, std::size_t cut) {
   if (cut == std::string_view::npos) return {{}, path};
   return {path.substr(0, cut + 1), path.substr(cut + 1)};
 }
 
+// Cut at the last of any of `separators`. A batch cuts every path it moves
+// several times: find_last_of would search the set anew for each character.
+constexpr PathParts SplitPath(std::string_view path, std::string_view separators) {
+  for (std::size_t i = path.size(); i-- > 0;)
+    for (const char separator : separators)
+      if (path[i] == separator) return CutAfter(path, i);
+  return {{}, path};
+}
+
 constexpr PathParts SplitPath(std::string_view path, char separator) {
-  return SplitPath(path, std::string_view(&separator, 1));
+  return CutAfter(path, path.rfind(separator));
 }
 
 constexpr std::string_view FileNameOf(std::string_view path, std::string_view separators) {

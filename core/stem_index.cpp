@@ -13,6 +13,16 @@ constexpr std::size_t kInitialSlots = 1024;
 
 class KeyHasher {
  public:
+  static std::uint64_t Mix(std::uint64_t x) {  // splitmix64 finaliser
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+  }
+  static constexpr std::uint64_t kSeedA = 0xcbf29ce484222325ull;
+  static constexpr std::uint64_t kSeedB = 0x2545f4914f6cdd1dull;
+
   void Feed(unsigned char c) {
     a_ = (a_ ^ c) * 0x100000001b3ull;           // FNV-1a
     b_ = (b_ + c + 1) * 0x9e3779b97f4a7c15ull;  // multiplicative
@@ -25,15 +35,6 @@ class KeyHasher {
   }
 
  private:
-  static std::uint64_t Mix(std::uint64_t x) {  // splitmix64 finaliser
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ull;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-  }
-  static constexpr std::uint64_t kSeedA = 0xcbf29ce484222325ull;
-  static constexpr std::uint64_t kSeedB = 0x2545f4914f6cdd1dull;
   std::uint64_t a_ = kSeedA;
   std::uint64_t b_ = kSeedB;
   std::uint64_t length_ = 0;
@@ -43,10 +44,28 @@ class KeyHasher {
 // is known.
 constexpr std::uint64_t kSharedNumber = ~std::uint64_t{0};
 
+// A whole name taken byte for byte has no stems to key on the way, so it is
+// hashed eight bytes at a time: a batch keys every name it moves several
+// times.
 StemIndex::Key ExactKeyOf(std::string_view name) {
-  KeyHasher hasher;
-  for (char c : name) hasher.Feed(static_cast<unsigned char>(c));
-  return hasher.Current();
+  std::uint64_t a = KeyHasher::kSeedA ^ name.size();
+  std::uint64_t b = KeyHasher::kSeedB + name.size();
+  const auto feed = [&a, &b](std::uint64_t word) {
+    a = KeyHasher::Mix(a ^ word);
+    b = (b + word) * 0x9e3779b97f4a7c15ull;
+    b ^= b >> 29;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, 8);
+    feed(word);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, name.data() + at, name.size() - at);
+  feed(tail);
+  a = KeyHasher::Mix(a);
+  return {a == 0 ? 1 : a, static_cast<std::uint32_t>(KeyHasher::Mix(b) >> 32)};
 }
 
 StemIndex::Key KeyOf(std::string_view name) {
@@ -76,16 +95,36 @@ StemIndex::StemIndex(TableMemory& memory, bool keepsNumbers)
 StemIndex::~StemIndex() = default;
 
 void StemIndex::Add(std::string_view name, std::uint64_t number) {
-  ForEachKey(name, [this](const Key& key) { folded_.Bump(key, +1); });
-  const std::size_t i = exact_.Bump(ExactKeyOf(name), +1);
+  ForEachKey(name, [this](const Key& key) { folded_.Raise(key); });
+  const std::size_t i = exact_.Raise(ExactKeyOf(name));
   if (!exact_.KeepsNumbers()) return;
   exact_.NumberAt(i) = exact_.At(i).count == 1 ? number : kSharedNumber;
 }
 
 void StemIndex::Remove(std::string_view name) {
   // A name's number goes with its count: one added again is given its own.
-  ForEachKey(name, [this](const Key& key) { folded_.Bump(key, -1); });
-  exact_.Bump(ExactKeyOf(name), -1);
+  ForEachKey(name, [this](const Key& key) { folded_.Lower(key); });
+  exact_.Lower(ExactKeyOf(name));
+}
+
+bool StemIndex::AddIfAbsent(std::string_view name) {
+  const Key key = ExactKeyOf(name);
+  const std::size_t i = exact_.Find(key);
+  if (exact_.At(i).Used()) {
+    if (exact_.KeepsNumbers() && exact_.NumberAt(i) != kSharedNumber) exact_.NumberAt(i) = 0;
+    return false;
+  }
+  ForEachKey(name, [this](const Key& folded) { folded_.Raise(folded); });
+  exact_.Raise(key);
+  return true;
+}
+
+bool StemIndex::RemoveIfHeld(std::string_view name) {
+  const std::size_t i = exact_.Find(ExactKeyOf(name));
+  if (!exact_.At(i).Used()) return false;
+  ForEachKey(name, [this](const Key& key) { folded_.Lower(key); });
+  exact_.Lower(i);
+  return true;
 }
 
 std::uint64_t StemIndex::NumberOf(std::string_view name) const {
@@ -93,12 +132,6 @@ std::uint64_t StemIndex::NumberOf(std::string_view name) const {
   const std::size_t i = exact_.Find(ExactKeyOf(name));
   const std::uint64_t number = exact_.NumberAt(i);
   return exact_.At(i).Used() && exact_.At(i).count == 1 && number != kSharedNumber ? number : 0;
-}
-
-void StemIndex::ForgetNumber(std::string_view name) {
-  if (!exact_.KeepsNumbers()) return;
-  std::uint64_t& number = exact_.NumberAt(exact_.Find(ExactKeyOf(name)));
-  if (number != kSharedNumber) number = 0;
 }
 
 bool StemIndex::HasName(std::string_view name) const {
@@ -133,10 +166,9 @@ std::size_t StemIndex::Table::Find(const Key& key) const {
   return i;
 }
 
-std::size_t StemIndex::Table::Bump(const Key& key, int delta) {
+std::size_t StemIndex::Table::Raise(const Key& key) {
   std::size_t i = Find(key);
   if (!At(i).Used()) {
-    if (delta < 0) return Absent();
     if ((used_ + 1) * 10 > capacity_ * 7) {
       Rebuild(used_ + 1);
       i = Find(key);
@@ -145,14 +177,17 @@ std::size_t StemIndex::Table::Bump(const Key& key, int delta) {
     At(i).b = key.b;
     ++used_;
   }
-  Slot& slot = At(i);
-  if (delta > 0) {
-    ++slot.count;
-    return i;
-  }
-  if (--slot.count > 0) return i;
-  Erase(i);
-  return Absent();
+  ++At(i).count;
+  return i;
+}
+
+void StemIndex::Table::Lower(const Key& key) {
+  const std::size_t i = Find(key);
+  if (At(i).Used()) Lower(i);
+}
+
+void StemIndex::Table::Lower(std::size_t i) {
+  if (--At(i).count == 0) Erase(i);
 }
 
 void StemIndex::Table::Erase(std::size_t i) {

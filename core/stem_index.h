@@ -30,15 +30,22 @@ class StemIndex {
   // `name` must be one that was added; a name never added would take its
   // prefixes away from the names that share them.
   void Remove(std::string_view name);
+  // For a file that has just taken `name`, from a backend that keeps the
+  // index in step: the name is added, without a number, unless it is held
+  // already, when it keeps its count and loses its number (it is another
+  // file's now). True when it was added.
+  bool AddIfAbsent(std::string_view name);
+  // Removes `name` where it is held; true when it was.
+  bool RemoveIfHeld(std::string_view name);
   // The number `name` was added with; 0 when it was added without one, has
-  // been forgotten since, or shares its key with another name held.
+  // been taken by another file since (AddIfAbsent), or shares its key with
+  // another name held.
   std::uint64_t NumberOf(std::string_view name) const;
-  void ForgetNumber(std::string_view name);
   // True when some name held is `stem` or `stem` + "." + anything.
   bool Contains(std::string_view stem) const;
-  // True when `name` itself, byte for byte, is held: what a backend checks
-  // before it adds or removes a name that changed behind its back, so that
-  // news of a change heard twice counts once.
+  // True when `name` itself, byte for byte, is held. AddIfAbsent and
+  // RemoveIfHeld ask it themselves, so that news of a change heard twice
+  // counts once.
   bool HasName(std::string_view name) const;
 
   // A name's key: two independent hashes of its bytes, 64 and 32 bits.
@@ -78,10 +85,11 @@ class StemIndex {
       return *reinterpret_cast<std::uint64_t*>(slots_ + (i << shift_) + sizeof(Slot));
     }
     std::size_t Find(const Key& key) const;
-    // The key's slot after the change; Absent() when a key not held is
-    // taken away.
-    std::size_t Bump(const Key& key, int delta);
-    std::size_t Absent() const { return capacity_; }
+    // Counts the key once more; its slot.
+    std::size_t Raise(const Key& key);
+    // Counts it once less, where it is held; at slot `i`, which is.
+    void Lower(const Key& key);
+    void Lower(std::size_t i);
 
    private:
     static constexpr std::size_t kPlainShift = 4;  // log2 of a slot's size

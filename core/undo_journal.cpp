@@ -51,17 +51,6 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void PutVarint(std::string& out, std::uint64_t value) {
-  char bytes[10];
-  std::size_t size = 0;
-  while (value >= 0x80) {
-    bytes[size++] = static_cast<char>((value & 0x7f) | 0x80);
-    value >>= 7;
-  }
-  bytes[size++] = static_cast<char>(value);
-  out.append(bytes, size);
-}
-
 std::uint64_t Fold(std::uint64_t now, std::uint64_t before) {
   const std::uint64_t up = now - before;
   return (up >> 63) != 0 ? ~(up << 1) : up << 1;
@@ -70,28 +59,6 @@ std::uint64_t Fold(std::uint64_t now, std::uint64_t before) {
 std::uint64_t Unfold(std::uint64_t folded, std::uint64_t before) {
   const std::uint64_t up = (folded & 1) != 0 ? ~(folded >> 1) : folded >> 1;
   return before + up;
-}
-
-void PutStamp(std::string& out, const FileStamp& stamp, FileStamp& last) {
-  out += static_cast<char>(stamp.kind);
-  if (stamp.kind == FileStamp::Kind::Unknown) return;
-  PutVarint(out, Fold(stamp.volume, last.volume));
-  PutVarint(out, stamp.file);
-  PutVarint(out, Fold(stamp.time, last.time));
-  PutVarint(out, stamp.size);
-  last = stamp;
-}
-
-void PutPath(std::string& out, const std::string& path, std::string& last) {
-  const std::size_t most = std::min(path.size(), last.size());
-  const std::size_t shared = static_cast<std::size_t>(
-      std::mismatch(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(most), last.begin())
-          .first -
-      path.begin());
-  PutVarint(out, shared);
-  PutVarint(out, path.size() - shared);
-  out.append(path, shared);
-  last = path;
 }
 
 class Reader {
@@ -175,28 +142,80 @@ std::uint32_t LoadU32(const char* at) {
   return value;
 }
 
-// A record is its payload's length and checksum, then the payload. The
-// payload is written in place after room for the two, so that its paths
-// are copied once on their way to the journal.
+// A record is its payload's length and checksum, then the payload.
 constexpr std::size_t kFrameHead = 8;
-
-void OpenFrame(std::string& out) { out.assign(kFrameHead, '\0'); }
 
 void StoreU32(char* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
-void CloseFrame(std::string& out) {
-  const std::string_view payload = std::string_view(out).substr(kFrameHead);
-  StoreU32(out.data(), static_cast<std::uint32_t>(payload.size()));
-  StoreU32(out.data() + 4, Checksum(payload));
+// The most a number takes, seven bits a byte.
+constexpr std::size_t kVarintMost = 10;
+// The most a record takes besides its paths' bytes: the frame, the kind, a
+// stamp and two path lengths.
+constexpr std::size_t kRecordMost = kFrameHead + 1 + 1 + 4 * kVarintMost + 4 * kVarintMost;
+
+// How many bytes `a` and `b` begin with alike, compared eight at a time:
+// two paths of a batch share most of their length.
+std::size_t SharedLength(std::string_view a, std::string_view b) {
+  const std::size_t most = std::min(a.size(), b.size());
+  std::size_t at = 0;
+  for (; at + 8 <= most; at += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a.data() + at, 8);
+    std::memcpy(&y, b.data() + at, 8);
+    if (x != y) break;
+  }
+  while (at < most && a[at] == b[at]) ++at;
+  return at;
 }
 
-void Frame(std::string& out, char kind) {
-  OpenFrame(out);
-  out += kind;
-  CloseFrame(out);
-}
+// Writes one record into room that the caller has made for it, where it is
+// to stay: in the journal itself where the storage allows, so that its
+// bytes are written once.
+class RecordWriter {
+ public:
+  RecordWriter(char* at, char kind) : start_(at), at_(at + kFrameHead) { *at_++ = kind; }
+
+  void Stamp(const FileStamp& stamp, FileStamp& last) {
+    *at_++ = static_cast<char>(stamp.kind);
+    if (stamp.kind == FileStamp::Kind::Unknown) return;
+    Varint(Fold(stamp.volume, last.volume));
+    Varint(stamp.file);
+    Varint(Fold(stamp.time, last.time));
+    Varint(stamp.size);
+    last = stamp;
+  }
+  void Path(const std::string& path, std::string& last) {
+    const std::size_t shared = SharedLength(path, last);
+    Varint(shared);
+    Varint(path.size() - shared);
+    std::memcpy(at_, path.data() + shared, path.size() - shared);
+    at_ += path.size() - shared;
+    last.assign(path);
+  }
+  // Fills in the frame; the record's size.
+  std::size_t Close() {
+    const std::string_view payload(start_ + kFrameHead,
+                                   static_cast<std::size_t>(at_ - start_) - kFrameHead);
+    StoreU32(start_, static_cast<std::uint32_t>(payload.size()));
+    StoreU32(start_ + 4, Checksum(payload));
+    return static_cast<std::size_t>(at_ - start_);
+  }
+
+ private:
+  void Varint(std::uint64_t value) {
+    while (value >= 0x80) {
+      *at_++ = static_cast<char>((value & 0x7f) | 0x80);
+      value >>= 7;
+    }
+    *at_++ = static_cast<char>(value);
+  }
+
+  char* start_;
+  char* at_;
+};
 
 }  // namespace
 
@@ -321,8 +340,8 @@ void JournalingFileSystem::EndBatch() {
   Inner().SetClaimListener(nullptr);
   Inner().EndBatch();
   if (!Journaling()) return;
-  Frame(record_, kComplete);
-  if (!storage_.Append(record_) || !storage_.Sync()) Fail();
+  Record(kComplete);
+  if (Journaling() && !storage_.Sync()) Fail();
   storage_.Close();
   started_ = false;
 }
@@ -334,12 +353,28 @@ void JournalingFileSystem::Fail() {
   storage_.Discard();
 }
 
+char* JournalingFileSystem::Room(std::size_t most) {
+  if (char* room = storage_.Room(most)) return room;
+  record_.resize(most);
+  return record_.data();
+}
+
+void JournalingFileSystem::Hand(char* record, std::size_t size) {
+  const bool handed =
+      record == record_.data() ? storage_.Append({record, size}) : storage_.Commit(size);
+  if (!handed) Fail();
+}
+
+void JournalingFileSystem::Record(char kind) {
+  char* const room = Room(kRecordMost);
+  Hand(room, RecordWriter(room, kind).Close());
+}
+
 void JournalingFileSystem::Record(char kind, const FileStamp& stamp) {
-  OpenFrame(record_);
-  record_ += kind;
-  PutStamp(record_, stamp, last_.stamp);
-  CloseFrame(record_);
-  if (!storage_.Append(record_)) Fail();
+  char* const room = Room(kRecordMost);
+  RecordWriter record(room, kind);
+  record.Stamp(stamp, last_.stamp);
+  Hand(room, record.Close());
 }
 
 void JournalingFileSystem::Claiming(const std::string&) {
@@ -361,15 +396,13 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
   FileStamp stamp;
   if (Journaling()) {
     stamp = Inner().IdentifyBeforeMove(from);
-    OpenFrame(record_);
-    record_ += static_cast<char>(kMove);
-    PutStamp(record_, stamp, last_.stamp);
-    PutPath(record_, from, last_.from);
-    PutPath(record_, to, last_.to);
-    CloseFrame(record_);
-    if (!storage_.Append(record_)) {
-      Fail();
-    } else if (const double now = clock_(); now - syncedAt_ >= kJournalSyncSeconds) {
+    char* const room = Room(kRecordMost + from.size() + to.size());
+    RecordWriter record(room, kMove);
+    record.Stamp(stamp, last_.stamp);
+    record.Path(from, last_.from);
+    record.Path(to, last_.to);
+    Hand(room, record.Close());
+    if (const double now = clock_(); Journaling() && now - syncedAt_ >= kJournalSyncSeconds) {
       syncedAt_ = now;
       if (!storage_.Sync()) Fail();
     }
@@ -380,8 +413,7 @@ MoveResult JournalingFileSystem::Move(const std::string& from, const std::string
     if (result != MoveResult::Moved) {
       // The record is already written; say that it did not happen, so the
       // undo leaves alone whatever has that name.
-      Frame(record_, kNotMoved);
-      if (!storage_.Append(record_)) Fail();
+      Record(kNotMoved);
     } else if (stamp.kind == FileStamp::Kind::Changed) {
       // The move itself changes what such a stamp holds (a rename is a
       // change of the file): what the undo will find is the file as the

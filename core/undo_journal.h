@@ -34,6 +34,12 @@ class JournalStorage {
   // Hands the bytes to the system, so a program that is killed loses none
   // of them; false when they could not be written.
   virtual bool Append(std::string_view bytes) = 0;
+  // Room for up to `bytes` more at the journal's end, to be written in
+  // place and then handed over with Commit, which says how many were
+  // written: a record is then copied nowhere on its way. Null where the
+  // storage takes bytes only through Append.
+  virtual char* Room(std::size_t /*bytes*/) { return nullptr; }
+  virtual bool Commit(std::size_t /*bytes*/) { return false; }
   // Makes everything appended so far survive a power failure.
   virtual bool Sync() = 0;
   // Ends the writing; the journal stays this window's.
@@ -145,6 +151,11 @@ class JournalingFileSystem final : public ForwardingFileSystem, private ClaimLis
  private:
   void Fail();
   bool Journaling() const { return started_ && !failed_; }
+  // Where the next record of at most `most` bytes is written, and its
+  // handing over.
+  char* Room(std::size_t most);
+  void Hand(char* record, std::size_t size);
+  void Record(char kind);
   void Record(char kind, const FileStamp& stamp);
   void Claiming(const std::string& path) override;
   void Claimed(const std::string& path, const FileStamp& stamp) override;

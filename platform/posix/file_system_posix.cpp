@@ -34,7 +34,13 @@ namespace {
 // Splits "dir/name" into "dir" (or "." for a bare name) and "name"; the
 // views point into `path`.
 std::pair<std::string_view, std::string_view> SplitPath(std::string_view path) {
-  const auto [directory, name] = tavorin::SplitPath(path, '/');
+  // A batch cuts each path it moves several times; memrchr looks at the
+  // name's bytes a vector at a time.
+  const void* slash = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
+  const auto [directory, name] =
+      CutAfter(path, slash == nullptr
+                         ? std::string_view::npos
+                         : static_cast<std::size_t>(static_cast<const char*>(slash) - path.data()));
   if (directory.empty()) return {".", name};
   if (directory.size() == 1) return {"/", name};
   return {directory.substr(0, directory.size() - 1), name};
@@ -286,12 +292,10 @@ bool PosixFileSystem::Believed(const Folder& folder) {
 
 void PosixFileSystem::CheckName(Folder& folder, const char* name) {
   if (folder.index == nullptr) return;
-  const bool isFile = IsFileAt(folder.fd, name);
-  if (isFile == folder.index->HasName(name)) return;
-  if (isFile) {
-    folder.index->Add(name);
+  if (IsFileAt(folder.fd, name)) {
+    folder.index->AddIfAbsent(name);
   } else {
-    folder.index->Remove(name);
+    folder.index->RemoveIfHeld(name);
   }
 }
 
@@ -368,7 +372,8 @@ void PosixFileSystem::Hear(const char* news, std::size_t size) {
       // the disk is slower but never wrong.
       if (expected_.size() > 4096) expected_.clear();
     }
-    if (folder->listing != nullptr && folder->index != nullptr) folder->index->ForgetNumber(name);
+    // News of a name takes its number away: whatever file has it now was
+    // not seen by the listing.
     CheckName(*folder, name);
   }
 }
@@ -521,17 +526,12 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
     return outcome.result;
   }
 
-  if (fromFolder != nullptr && fromFolder->index != nullptr && fromFolder->index->HasName(fromName))
-    fromFolder->index->Remove(fromName);
+  if (fromFolder != nullptr && fromFolder->index != nullptr)
+    fromFolder->index->RemoveIfHeld(fromName);
   // The new name is given no number: a batch asks for a file's number only
   // before its one move, so it is never asked for again, and one that is
   // asked for is looked up on the disk.
-  if (toFolder != nullptr && toFolder->index != nullptr) {
-    if (!toFolder->index->HasName(toName))
-      toFolder->index->Add(toName);
-    else
-      toFolder->index->ForgetNumber(toName);
-  }
+  if (toFolder != nullptr && toFolder->index != nullptr) toFolder->index->AddIfAbsent(toName);
   // The news of a plain rename is known in advance; that of the fallbacks
   // is checked against the disk like anyone else's.
   if (outcome.renamedAtOnce) {

@@ -398,6 +398,19 @@ bool PosixJournalStorage::Append(std::string_view bytes) {
   return true;
 }
 
+char* PosixJournalStorage::Room(std::size_t bytes) {
+  if (!writing_ || plainWrites_ || !Reserve(size_ + bytes) || plainWrites_) return nullptr;
+  return map_ + size_;
+}
+
+bool PosixJournalStorage::Commit(std::size_t bytes) {
+  // What was written in place is in the file already: the mapping is the
+  // file's own pages.
+  if (!writing_ || map_ == nullptr || size_ + bytes > mapped_) return false;
+  size_ += bytes;
+  return true;
+}
+
 bool PosixJournalStorage::Sync() {
   if (!writing_) return false;
   if (map_ != nullptr && ::msync(map_, size_, MS_SYNC) != 0) return Failed("cannot save", Path());

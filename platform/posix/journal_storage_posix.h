@@ -38,6 +38,8 @@ class PosixJournalStorage final : public JournalStorage {
   bool TakeOverLeftBatch() override;
   bool Start() override;
   bool Append(std::string_view bytes) override;
+  char* Room(std::size_t bytes) override;
+  bool Commit(std::size_t bytes) override;
   bool Sync() override;
   void Close() override;
   bool Read(const std::function<bool(std::string_view)>& piece) override;

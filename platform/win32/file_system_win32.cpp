@@ -182,12 +182,10 @@ struct Win32FileSystem::Folder {
 
   void Check(const std::string& name) {
     if (index == nullptr) return;
-    const bool isFile = HoldsExactly(path, name);
-    if (isFile == index->HasName(name)) return;
-    if (isFile) {
-      index->Add(name);
+    if (HoldsExactly(path, name)) {
+      index->AddIfAbsent(name);
     } else {
-      index->Remove(name);
+      index->RemoveIfHeld(name);
     }
   }
 };
@@ -355,9 +353,8 @@ MoveResult Win32FileSystem::Move(const std::string& from, const std::string& to)
       toFolder->stale = true;
     return MoveResult::Failed;
   }
-  if (fromFolder != nullptr && fromFolder->index->HasName(heldName))
-    fromFolder->index->Remove(heldName);
-  if (toFolder != nullptr && !toFolder->index->HasName(toName)) toFolder->index->Add(toName);
+  if (fromFolder != nullptr) fromFolder->index->RemoveIfHeld(heldName);
+  if (toFolder != nullptr) toFolder->index->AddIfAbsent(toName);
   if (fromFolder != nullptr && fromFolder == toFolder) {
     fromFolder->expected.emplace_back(FILE_ACTION_RENAMED_OLD_NAME, heldName);
     fromFolder->expected.emplace_back(FILE_ACTION_RENAMED_NEW_NAME, std::string(toName));

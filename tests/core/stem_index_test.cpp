@@ -85,6 +85,25 @@ TEST(StemIndex, HoldsWholeNamesExactly) {
   EXPECT_TRUE(index.HasName("a.b.jpg"));
 }
 
+// News of a change can come twice, or of a name spelled otherwise than the
+// index holds it: each counts once, and a name not held takes nothing away
+// from the names it shares stems with.
+TEST(StemIndex, NewsHeardTwiceCountsOnce) {
+  StemIndex index;
+  index.Add("a.jpg");
+  EXPECT_FALSE(index.AddIfAbsent("a.jpg"));
+  EXPECT_TRUE(index.AddIfAbsent("b.png"));
+  EXPECT_FALSE(index.AddIfAbsent("b.png"));
+  EXPECT_FALSE(index.RemoveIfHeld("A.JPG"));
+  EXPECT_FALSE(index.RemoveIfHeld("a.jpg.old"));
+  EXPECT_TRUE(index.Contains("a"));
+  EXPECT_TRUE(index.RemoveIfHeld("a.jpg"));
+  EXPECT_FALSE(index.RemoveIfHeld("a.jpg"));
+  EXPECT_FALSE(index.Contains("a"));
+  index.Remove("b.png");
+  EXPECT_FALSE(index.Contains("b"));
+}
+
 TEST(StemIndex, KeepsEverythingAsItGrowsAndNamesMove) {
   // What a batch does to a large folder: every camera name leaves, every
   // numbered name arrives, far past the table's first size.
@@ -113,7 +132,7 @@ TEST(StemIndex, KeepsANumberWithItsNameAndNoOther) {
   index.Add("twice.jpg", 7);
   index.Add("twice.jpg", 8);  // two names under one key: neither's is known
   index.Add("forgotten.jpg", 9);
-  index.ForgetNumber("forgotten.jpg");
+  EXPECT_FALSE(index.AddIfAbsent("forgotten.jpg"));  // another file took the name
   index.Add("gone.jpg", 10);
   index.Remove("gone.jpg");
   index.Add("back.jpg", 11);
