@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tavorin {
@@ -17,6 +18,42 @@ constexpr std::uint64_t Fnv1a64(std::string_view bytes) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
   for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
   return hash;
+}
+
+// The splitmix64 finaliser: every bit of the result depends on every bit
+// of `x`.
+constexpr std::uint64_t Mix64(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+// Two independent 64-bit hashes of `bytes`, taken eight bytes a step: for
+// names that a batch hashes several times for each file it moves. Values
+// may differ between builds, so none goes to disk.
+struct WordHash {
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+};
+inline WordHash HashWords(std::string_view bytes) {
+  WordHash hash{0xcbf29ce484222325ull ^ bytes.size(), 0x2545f4914f6cdd1dull + bytes.size()};
+  const auto feed = [&hash](std::uint64_t word) {
+    hash.a = Mix64(hash.a ^ word);
+    hash.b = (hash.b + word) * 0x9e3779b97f4a7c15ull;
+    hash.b ^= hash.b >> 29;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    feed(word);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+  feed(tail);
+  return {Mix64(hash.a), Mix64(hash.b)};
 }
 
 }  // namespace tavorin

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/ascii.h"
+#include "core/hash.h"
 
 namespace tavorin {
 
@@ -13,16 +14,6 @@ constexpr std::size_t kInitialSlots = 1024;
 
 class KeyHasher {
  public:
-  static std::uint64_t Mix(std::uint64_t x) {  // splitmix64 finaliser
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ull;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-  }
-  static constexpr std::uint64_t kSeedA = 0xcbf29ce484222325ull;
-  static constexpr std::uint64_t kSeedB = 0x2545f4914f6cdd1dull;
-
   void Feed(unsigned char c) {
     a_ = (a_ ^ c) * 0x100000001b3ull;           // FNV-1a
     b_ = (b_ + c + 1) * 0x9e3779b97f4a7c15ull;  // multiplicative
@@ -30,13 +21,13 @@ class KeyHasher {
     ++length_;
   }
   StemIndex::Key Current() const {
-    const std::uint64_t a = Mix(a_ ^ length_);
-    return {a == 0 ? 1 : a, static_cast<std::uint32_t>(Mix(b_ + length_) >> 32)};
+    const std::uint64_t a = Mix64(a_ ^ length_);
+    return {a == 0 ? 1 : a, static_cast<std::uint32_t>(Mix64(b_ + length_) >> 32)};
   }
 
  private:
-  std::uint64_t a_ = kSeedA;
-  std::uint64_t b_ = kSeedB;
+  std::uint64_t a_ = 0xcbf29ce484222325ull;
+  std::uint64_t b_ = 0x2545f4914f6cdd1dull;
   std::uint64_t length_ = 0;
 };
 
@@ -45,27 +36,10 @@ class KeyHasher {
 constexpr std::uint64_t kSharedNumber = ~std::uint64_t{0};
 
 // A whole name taken byte for byte has no stems to key on the way, so it is
-// hashed eight bytes at a time: a batch keys every name it moves several
-// times.
+// hashed eight bytes at a time.
 StemIndex::Key ExactKeyOf(std::string_view name) {
-  std::uint64_t a = KeyHasher::kSeedA ^ name.size();
-  std::uint64_t b = KeyHasher::kSeedB + name.size();
-  const auto feed = [&a, &b](std::uint64_t word) {
-    a = KeyHasher::Mix(a ^ word);
-    b = (b + word) * 0x9e3779b97f4a7c15ull;
-    b ^= b >> 29;
-  };
-  std::size_t at = 0;
-  for (; at + 8 <= name.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + at, 8);
-    feed(word);
-  }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, name.data() + at, name.size() - at);
-  feed(tail);
-  a = KeyHasher::Mix(a);
-  return {a == 0 ? 1 : a, static_cast<std::uint32_t>(KeyHasher::Mix(b) >> 32)};
+  const WordHash hash = HashWords(name);
+  return {hash.a == 0 ? 1 : hash.a, static_cast<std::uint32_t>(hash.b >> 32)};
 }
 
 StemIndex::Key KeyOf(std::string_view name) {
