@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -156,7 +157,9 @@ struct PosixFileSystem::Folder {
   std::string spelling;
   std::pair<std::uint64_t, std::uint64_t> id;
   long fileSystemType = 0;
-  std::unique_ptr<Listing> listing;
+  // Held in the folder itself: the journal reads it beside the index on
+  // every move.
+  std::optional<Listing> listing;
 
   ~Folder() {
     if (fd >= 0) ::close(fd);
@@ -237,14 +240,14 @@ void PosixFileSystem::ReadIndex(Folder& folder) {
   // Watching first: whatever changes while the folder is read is heard of
   // afterwards, and checked against the disk then.
   Watch(folder);
-  std::unique_ptr<Listing> listing = StartListing(folder);
+  std::optional<Listing> listing = StartListing(folder);
   const double start = clock_();
-  auto index = std::make_unique<StemIndex>(LargePageTableMemory::Instance(), listing != nullptr);
+  auto index = std::make_unique<StemIndex>(LargePageTableMemory::Instance(), listing.has_value());
   const int error = ForEachDirent(folder.fd, [&](const dirent& entry) {
     const bool isFolder =
         entry.d_type == DT_UNKNOWN ? !IsFileAt(folder.fd, entry.d_name) : entry.d_type == DT_DIR;
     if (!isFolder)
-      index->Add(entry.d_name, listing != nullptr && entry.d_type == DT_REG ? entry.d_ino : 0);
+      index->Add(entry.d_name, listing.has_value() && entry.d_type == DT_REG ? entry.d_ino : 0);
     return true;
   });
   if (error != 0) {
@@ -255,31 +258,31 @@ void PosixFileSystem::ReadIndex(Folder& folder) {
     throw FolderReadError(folder.spelling, ErrorText(error));
   }
   folder.index = std::move(index);
-  folder.listing = std::move(listing);
+  folder.listing = listing;
   folder.stale = false;
   folder.readAt = start;
   folder.readCost = clock_() - start;
 }
 
-std::unique_ptr<PosixFileSystem::Listing> PosixFileSystem::StartListing(const Folder& folder) {
+std::optional<PosixFileSystem::Listing> PosixFileSystem::StartListing(const Folder& folder) {
   struct statx self {};
   if (!listingsWanted_ || folder.watch < 0 || !folder.newsComplete ||
       !ListsTrueNumbers(folder.fileSystemType) ||
       ::statx(folder.fd, "", AT_EMPTY_PATH, STATX_BTIME, &self) != 0 ||
       (self.stx_mask & STATX_BTIME) == 0)
-    return nullptr;
+    return std::nullopt;
   // A file listed that no news tells of afterwards has been at its name
   // since the folder was watched, so was born before this moment. A file
   // that later takes the number of one of them is born once that one is
   // gone: after the listing, which starts only when the clock the file
   // system stamps births with (the coarse one) has passed this moment.
-  auto listing = std::make_unique<Listing>();
-  listing->bornBy = Nanoseconds(CLOCK_REALTIME);
-  while (Nanoseconds(CLOCK_REALTIME_COARSE) <= listing->bornBy) {
+  Listing listing;
+  listing.bornBy = Nanoseconds(CLOCK_REALTIME);
+  while (Nanoseconds(CLOCK_REALTIME_COARSE) <= listing.bornBy) {
     const timespec pause{0, 250000};
     ::nanosleep(&pause, nullptr);
   }
-  listing->volume = makedev(self.stx_dev_major, self.stx_dev_minor);
+  listing.volume = makedev(self.stx_dev_major, self.stx_dev_minor);
   return listing;
 }
 
@@ -555,7 +558,7 @@ FileStamp PosixFileSystem::IdentifyBeforeMove(const std::string& path) {
   // The news since the listing takes from it every name it tells of.
   Drain();
   const Folder* folder = spellings_.Find(directory);
-  if (folder != nullptr && folder->Kept() && folder->listing != nullptr) {
+  if (folder != nullptr && folder->Kept() && folder->listing.has_value()) {
     const Listing& listing = *folder->listing;
     if (const std::uint64_t number = folder->index->NumberOf(name); number != 0) {
       FileStamp stamp;

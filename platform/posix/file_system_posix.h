@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -115,7 +116,7 @@ class PosixFileSystem final : public FileSystem {
   void Forget(Folder* folder);
   void CheckName(Folder& folder, const char* name);
   struct Listing;
-  std::unique_ptr<Listing> StartListing(const Folder& folder);
+  std::optional<Listing> StartListing(const Folder& folder);
   struct MoveOutcome {
     MoveResult result = MoveResult::Failed;
     bool renamedAtOnce = false;
