@@ -85,6 +85,30 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// A name as system calls take it, ended by a NUL, copied onto the stack:
+// a batch passes two names to the kernel for every file it moves.
+class CallName {
+ public:
+  explicit CallName(std::string_view name) {
+    if (name.size() < sizeof(near_)) {
+      std::memcpy(near_, name.data(), name.size());
+      near_[name.size()] = '\0';
+      text_ = near_;
+    } else {
+      far_.assign(name);  // longer than a folder allows: the call says so
+      text_ = far_.c_str();
+    }
+  }
+  CallName(const CallName&) = delete;
+  CallName& operator=(const CallName&) = delete;
+  const char* Text() const { return text_; }
+
+ private:
+  char near_[NAME_MAX + 1];
+  std::string far_;
+  const char* text_;
+};
+
 std::uint64_t NameHash(std::string_view name) { return Fnv1a64(name) ^ name.size(); }
 
 std::uint64_t Nanoseconds(clockid_t clock) {
@@ -498,8 +522,8 @@ int PosixFileSystem::FolderOf(std::string_view directory, std::unique_ptr<Folder
 MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to) {
   const auto [fromDirectory, fromName] = SplitPath(from);
   const auto [toDirectory, toName] = SplitPath(to);
-  const std::string fromNameText(fromName);
-  const std::string toNameText(toName);
+  const CallName fromNameText(fromName);
+  const CallName toNameText(toName);
   Folder* fromFolder = inBatch_ ? spellings_.Find(fromDirectory) : nullptr;
   Folder* toFolder = inBatch_ ? spellings_.Find(toDirectory) : nullptr;
   // Folders the batch has not opened (a file chosen elsewhere) are opened
@@ -522,7 +546,7 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   // folder's volume is the move's.
   Refusals* refused = toFolder != nullptr ? &refusedByVolume_[toFolder->id.first] : nullptr;
   const MoveOutcome outcome =
-      MoveBetween(fromFd, fromNameText.c_str(), toFd, toNameText.c_str(), to, refused);
+      MoveBetween(fromFd, fromNameText.Text(), toFd, toNameText.Text(), to, refused);
   if (outcome.result != MoveResult::Moved) {
     // The index thought the name free: it is behind the folder.
     if (outcome.targetTaken && toFolder != nullptr) toFolder->stale = true;
