@@ -1,9 +1,9 @@
 #include "core/stem_index.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
-#include "core/ascii.h"
 #include "core/hash.h"
 
 namespace tavorin {
@@ -12,24 +12,79 @@ namespace {
 
 constexpr std::size_t kInitialSlots = 1024;
 
+static_assert(std::endian::native == std::endian::little,
+              "a name's bytes are taken eight at a time, the first the lowest");
+
+constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+
+// Folds "A"-"Z" in eight bytes at once, as AsciiLower does one at a time:
+// bytes above 127 stay as they are.
+constexpr std::uint64_t LowerWord(std::uint64_t word) {
+  const std::uint64_t seven = word & kLow7;
+  const std::uint64_t fromA = seven + 0x3f3f3f3f3f3f3f3full;  // 0x80 - 'A'
+  const std::uint64_t pastZ = seven + 0x2525252525252525ull;  // 0x80 - 'Z' - 1
+  return word | ((fromA & ~pastZ & ~word & kHigh) >> 2);
+}
+
+// The high bit of each byte of `word` that is a dot.
+constexpr std::uint64_t DotBytes(std::uint64_t word) {
+  const std::uint64_t zeroed = word ^ 0x2e2e2e2e2e2e2e2eull;
+  return ~(((zeroed & kLow7) + kLow7) | zeroed | kLow7);
+}
+
+// Keys of folded names, eight bytes a step. The key of a prefix is the
+// state after its whole words, with the rest of it as a last word and its
+// length: each stem's key comes from the same pass over the name.
 class KeyHasher {
  public:
-  void Feed(unsigned char c) {
-    a_ = (a_ ^ c) * 0x100000001b3ull;           // FNV-1a
-    b_ = (b_ + c + 1) * 0x9e3779b97f4a7c15ull;  // multiplicative
+  void Feed(std::uint64_t word) {
+    a_ = Mix64(a_ ^ word);
+    b_ = (b_ + word) * 0x9e3779b97f4a7c15ull;
     b_ ^= b_ >> 29;
-    ++length_;
   }
-  StemIndex::Key Current() const {
-    const std::uint64_t a = Mix64(a_ ^ length_);
-    return {a == 0 ? 1 : a, static_cast<std::uint32_t>(Mix64(b_ + length_) >> 32)};
+  StemIndex::Key KeyWith(std::uint64_t rest, std::size_t length) const {
+    KeyHasher last = *this;
+    last.Feed(rest);
+    const std::uint64_t a = Mix64(last.a_ ^ length);
+    return {a == 0 ? 1 : a, static_cast<std::uint32_t>(Mix64(last.b_ + length) >> 32)};
   }
 
  private:
   std::uint64_t a_ = 0xcbf29ce484222325ull;
   std::uint64_t b_ = 0x2545f4914f6cdd1dull;
-  std::uint64_t length_ = 0;
 };
+
+// Each key under which a name answers a "stem.*" probe: the whole name, and
+// every part of it before a dot, "A"-"Z" folded.
+template <typename Fn>
+void ForEachKey(std::string_view name, Fn&& fn) {
+  KeyHasher hasher;
+  for (std::size_t at = 0;; at += 8) {
+    const std::size_t left = name.size() - at;
+    std::uint64_t word = 0;
+    if (left >= 8) {
+      std::memcpy(&word, name.data() + at, 8);
+    } else {
+      std::memcpy(&word, name.data() + at, left);  // the rest reads as zeros, never dots
+    }
+    word = LowerWord(word);
+    for (std::uint64_t dots = DotBytes(word); dots != 0; dots &= dots - 1) {
+      const int before = std::countr_zero(dots) / 8;  // bytes of the word before the dot
+      fn(hasher.KeyWith(word & ((std::uint64_t{1} << (8 * before)) - 1),
+                        at + static_cast<std::size_t>(before)));
+    }
+    if (left < 8) {
+      fn(hasher.KeyWith(word, name.size()));
+      return;
+    }
+    hasher.Feed(word);
+    if (left == 8) {
+      fn(hasher.KeyWith(0, name.size()));
+      return;
+    }
+  }
+}
 
 // The number of a whole name that shares its key with another: neither's
 // is known.
@@ -43,22 +98,9 @@ StemIndex::Key ExactKeyOf(std::string_view name) {
 }
 
 StemIndex::Key KeyOf(std::string_view name) {
-  KeyHasher hasher;
-  for (char c : name) hasher.Feed(static_cast<unsigned char>(AsciiLower(c)));
-  return hasher.Current();
-}
-
-// Each key under which a name answers a "stem.*" probe: the whole name, and
-// every part of it before a dot. One pass, since each prefix's key is the
-// hasher's state on the way.
-template <typename Fn>
-void ForEachKey(std::string_view name, Fn&& fn) {
-  KeyHasher hasher;
-  for (char c : name) {
-    if (c == '.') fn(hasher.Current());
-    hasher.Feed(static_cast<unsigned char>(AsciiLower(c)));
-  }
-  fn(hasher.Current());
+  StemIndex::Key key;
+  ForEachKey(name, [&key](const StemIndex::Key& each) { key = each; });
+  return key;
 }
 
 }  // namespace
