@@ -56,4 +56,19 @@ inline WordHash HashWords(std::string_view bytes) {
   return {Mix64(hash.a), Mix64(hash.b)};
 }
 
+// One 64-bit hash of `bytes`, eight bytes a step: for telling a name from
+// the few it is compared with. Like HashWords, never for disk.
+inline std::uint64_t HashWords64(std::string_view bytes) {
+  std::uint64_t hash = 0x6a09e667f3bcc909ull ^ bytes.size();
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    hash = Mix64(hash ^ word);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+  return Mix64(hash ^ tail);
+}
+
 }  // namespace tavorin

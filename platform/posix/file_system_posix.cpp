@@ -109,7 +109,7 @@ class CallName {
   const char* text_;
 };
 
-std::uint64_t NameHash(std::string_view name) { return Fnv1a64(name) ^ name.size(); }
+std::uint64_t NameHash(std::string_view name) { return HashWords64(name); }
 
 std::uint64_t Nanoseconds(clockid_t clock) {
   timespec now{};
