@@ -14,12 +14,6 @@ constexpr std::uint32_t Fnv1a32(std::string_view bytes) {
   return hash;
 }
 
-constexpr std::uint64_t Fnv1a64(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-  return hash;
-}
-
 // The splitmix64 finaliser: every bit of the result depends on every bit
 // of `x`.
 constexpr std::uint64_t Mix64(std::uint64_t x) {
@@ -28,6 +22,21 @@ constexpr std::uint64_t Mix64(std::uint64_t x) {
   x ^= x >> 27;
   x *= 0x94d049bb133111ebull;
   return x ^ (x >> 31);
+}
+
+// Hands `bytes` to `feed` eight at a time, the last word (always one, empty
+// for no bytes) padded with zeros.
+template <typename Feed>
+void ForEachWord(std::string_view bytes, Feed&& feed) {
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    feed(word);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+  feed(tail);
 }
 
 // Two independent 64-bit hashes of `bytes`, taken eight bytes a step: for
@@ -39,20 +48,11 @@ struct WordHash {
 };
 inline WordHash HashWords(std::string_view bytes) {
   WordHash hash{0xcbf29ce484222325ull ^ bytes.size(), 0x2545f4914f6cdd1dull + bytes.size()};
-  const auto feed = [&hash](std::uint64_t word) {
+  ForEachWord(bytes, [&hash](std::uint64_t word) {
     hash.a = Mix64(hash.a ^ word);
     hash.b = (hash.b + word) * 0x9e3779b97f4a7c15ull;
     hash.b ^= hash.b >> 29;
-  };
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, 8);
-    feed(word);
-  }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
-  feed(tail);
+  });
   return {Mix64(hash.a), Mix64(hash.b)};
 }
 
@@ -60,15 +60,8 @@ inline WordHash HashWords(std::string_view bytes) {
 // the few it is compared with. Like HashWords, never for disk.
 inline std::uint64_t HashWords64(std::string_view bytes) {
   std::uint64_t hash = 0x6a09e667f3bcc909ull ^ bytes.size();
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, 8);
-    hash = Mix64(hash ^ word);
-  }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
-  return Mix64(hash ^ tail);
+  ForEachWord(bytes, [&hash](std::uint64_t word) { hash = Mix64(hash ^ word); });
+  return hash;
 }
 
 }  // namespace tavorin

@@ -44,8 +44,8 @@ class StemIndex {
   // True when some name held is `stem` or `stem` + "." + anything.
   bool Contains(std::string_view stem) const;
   // True when `name` itself, byte for byte, is held. AddIfAbsent and
-  // RemoveIfHeld ask it themselves, so that news of a change heard twice
-  // counts once.
+  // RemoveIfHeld look first in the same way, so that news of a change heard
+  // twice counts once.
   bool HasName(std::string_view name) const;
 
   // A name's key: two independent hashes of its bytes, 64 and 32 bits.
