@@ -4,17 +4,21 @@
 // of folder six levels deep, so the ratio holds whatever the machine. The
 // same run times Debian's file-rename (perl) numbering the same shape of
 // folder, and, where /dev/fuse can be used, the batch on a vfat image
-// mounted through fusefat, as a camera card is.
+// mounted through fusefat and on an exFAT image mounted through exfat-fuse,
+// as camera cards are.
 //
-//   rename_bench [--disk DIR] [--card N] [N ...]
+//   rename_bench [--disk DIR] [--card N] [--exfat N] [N ...]
 //
 // Runs on tmpfs and on a disk folder (the temporary folder when it is not
-// tmpfs, or DIR), at 10,000 and 100,000 files unless sizes are given, and on
-// the card at 200 files unless N is given (0: no card).
+// tmpfs, or DIR), at 10,000 and 100,000 files unless sizes are given, on
+// the vfat card at 200 files and on the exFAT card at 2,000 unless N is
+// given (0: no such card).
 
 #include <fcntl.h>
+#include <linux/loop.h>
 #include <stdio.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
@@ -427,19 +431,80 @@ bool IsTmpfs(const std::string& path) {
   return ::statfs(path.c_str(), &fs) == 0 && static_cast<long>(fs.f_type) == kTmpfsMagic;
 }
 
-// A vfat image mounted through fusefat, as a camera card reaches Linux
-// through FUSE: every call is a round trip to the daemon. fusefat takes tens
-// of milliseconds to create a file in a folder of thousands, so the files
-// are made once, in a template image, and each run gets a fresh copy of it.
+// A camera card as it reaches Linux through FUSE: every call is a round
+// trip to the daemon, and the volume has neither RENAME_NOREPLACE nor links.
+// Two formats: vfat through fusefat, whose creates grow slower with the
+// folder (tens of milliseconds among 100 files, seconds among 1,000), and
+// exFAT (the format of cards over 32 GB) through exfat-fuse, which mounts
+// only block devices and so gets the image on a loop device. The files are
+// made once, in a template image, and each run gets a fresh copy of it.
+struct CardKind {
+  const char* label;        // of the rows
+  const char* format;       // for the heading
+  const char* daemon;       // the FUSE program that mounts it
+  const char* mkfs;         // and the one that makes it
+  const char* labelOption;  // of the mkfs
+  const char* packages;     // that bring them
+  off_t bytes;              // of the image: fusefat's calls grow slower with the FAT
+  bool onLoopDevice;
+  bool slowCreates;  // a run takes minutes: one round is enough
+};
+constexpr CardKind kVfatCard{"card",         "vfat", "fusefat",
+                             "mkfs.vfat",    "-n",   "fusefat, dosfstools",
+                             off_t{8} << 20, false,  true};
+constexpr CardKind kExfatCard{"exfat",         "exFAT", "mount.exfat-fuse",
+                              "mkfs.exfat",    "-L",    "exfat-fuse, exfatprogs",
+                              off_t{32} << 20, true,    false};
+
 struct Card {
-  std::string root, fusefat, why;
+  const CardKind* kind = nullptr;
+  std::string root, daemon, why;
   std::vector<std::string> names;  // of the files in kCardFolder
 };
 constexpr char kCardFolder[] = "DCIM/Pictures/2026/12/16/camera";
 
-bool MountImage(const Card& card, const std::string& image, const std::string& at) {
-  return RunProgram({card.fusefat, "-o", "rw+", image, at}, {}, {}, true) == 0 &&
-         FileSystemName(at) == "FUSE";
+// Puts `image` on a free loop device that lets go of it by itself once the
+// last holder closes it (here the daemon, at the unmount). Returns the open
+// device and its path, or -1 and the reason.
+int AttachLoopDevice(const std::string& image, std::string& device, std::string& why) {
+  const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+  const int number = control < 0 ? -1 : ::ioctl(control, LOOP_CTL_GET_FREE);
+  if (control >= 0) ::close(control);
+  if (number < 0) {
+    why = std::string("no free loop device: ") + std::strerror(errno);
+    return -1;
+  }
+  device = "/dev/loop" + std::to_string(number);
+  const int loop = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+  const int file = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+  loop_config config{};
+  config.fd = static_cast<std::uint32_t>(file);
+  config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+  const bool attached = loop >= 0 && file >= 0 && ::ioctl(loop, LOOP_CONFIGURE, &config) == 0;
+  const int error = errno;
+  if (file >= 0) ::close(file);
+  if (attached) return loop;
+  why = device + " cannot take the image: " + std::strerror(error);
+  if (loop >= 0) ::close(loop);
+  return -1;
+}
+
+bool MountImage(const Card& card, const std::string& image, const std::string& at,
+                std::string& why) {
+  if (!card.kind->onLoopDevice) {
+    why = "fusefat could not mount the image";
+    return RunProgram({card.daemon, "-o", "rw+", image, at}, {}, {}, true) == 0 &&
+           FileSystemName(at) == "FUSE";
+  }
+  std::string device;
+  const int loop = AttachLoopDevice(image, device, why);
+  if (loop < 0) return false;
+  const bool mounted =
+      RunProgram({card.daemon, device, at}, {}, {}, true) == 0 && FileSystemName(at) == "FUSE";
+  // The daemon holds the device now; it goes when the daemon lets go.
+  ::close(loop);
+  if (!mounted) why = std::string(card.kind->daemon) + " could not mount the image";
+  return mounted;
 }
 
 void Unmount(const std::string& at) {
@@ -448,10 +513,11 @@ void Unmount(const std::string& at) {
     RunProgram({FindProgram("umount"), at}, {}, {}, true);
 }
 
-Card MakeCard(const std::string& base, int n) {
+Card MakeCard(const CardKind& kind, const std::string& base, int n) {
   Card card;
-  card.fusefat = FindProgram("fusefat");
-  const std::string mkfs = FindProgram("mkfs.vfat");
+  card.kind = &kind;
+  card.daemon = FindProgram(kind.daemon);
+  const std::string mkfs = FindProgram(kind.mkfs);
   if (::geteuid() != 0) {
     card.why = "it needs root";
     return card;
@@ -462,8 +528,9 @@ Card MakeCard(const std::string& base, int n) {
     return card;
   }
   ::close(fuse);
-  if (card.fusefat.empty() || mkfs.empty()) {
-    card.why = "it needs fusefat and mkfs.vfat (packages fusefat, dosfstools)";
+  if (card.daemon.empty() || mkfs.empty()) {
+    card.why = std::string("it needs ") + kind.daemon + " and " + kind.mkfs + " (packages " +
+               kind.packages + ")";
     return card;
   }
   std::string root = base + "/tavorin-bench-card-XXXXXX";
@@ -471,19 +538,15 @@ Card MakeCard(const std::string& base, int n) {
   card.root = root;
   const std::string image = root + "/template.img";
   const std::string mount = root + "/card";
-  // Small: fusefat's calls grow slower with the size of the FAT.
   const int fd = ::open(image.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  const bool sized = fd >= 0 && ::ftruncate(fd, off_t{8} << 20) == 0;
+  const bool sized = fd >= 0 && ::ftruncate(fd, kind.bytes) == 0;
   if (fd >= 0) ::close(fd);
   if (!sized || ::mkdir(mount.c_str(), 0700) != 0 ||
-      RunProgram({mkfs, "-n", "CARD", image}, {}, {}, true) != 0) {
+      RunProgram({mkfs, kind.labelOption, "CARD", image}, {}, {}, true) != 0) {
     card.why = "the image could not be made";
     return card;
   }
-  if (!MountImage(card, image, mount)) {
-    card.why = "fusefat could not mount the image";
-    return card;
-  }
+  if (!MountImage(card, image, mount, card.why)) return card;
   const std::string folder = mount + "/" + kCardFolder;
   std::filesystem::create_directories(folder);
   for (const std::string& path : MakeRandomFiles(folder, n, 7))
@@ -521,10 +584,13 @@ Measurement OnFreshCard(
     const std::function<Measurement(std::vector<std::string>, const std::string&)>& run) {
   const std::string image = card.root + "/run.img";
   const std::string mount = card.root + "/card";
-  std::filesystem::copy_file(card.root + "/template.img", image,
-                             std::filesystem::copy_options::overwrite_existing);
-  if (!MountImage(card, image, mount)) {
-    std::fprintf(stderr, "fusefat could not mount a copy of the card\n");
+  // A new file each time: the last run's loop device may not have let go
+  // of its copy yet.
+  ::unlink(image.c_str());
+  std::filesystem::copy_file(card.root + "/template.img", image);
+  std::string why;
+  if (!MountImage(card, image, mount, why)) {
+    std::fprintf(stderr, "a copy of the card could not be mounted: %s\n", why.c_str());
     std::exit(1);
   }
   const std::string folder = mount + "/" + kCardFolder;
@@ -565,17 +631,16 @@ CardRow MeasureCardOnce(const Card& card, const std::string& stateBase) {
   return row;
 }
 
-void MeasureCard(const std::string& imageBase, const std::string& stateBase, int n) {
-  const Card card = MakeCard(imageBase, n);
+void MeasureCard(const CardKind& kind, const std::string& imageBase, const std::string& stateBase,
+                 int n) {
+  const Card card = MakeCard(kind, imageBase, n);
   if (card.names.empty()) {
-    std::printf("card: skipped, no FUSE vfat here: %s\n", card.why.c_str());
+    std::printf("%s: skipped, no FUSE %s card here: %s\n", kind.label, kind.format,
+                card.why.c_str());
     if (!card.root.empty()) RemoveTree(card.root);
     return;
   }
-  // fusefat's calls grow slower with the folder (a create takes about 40 ms
-  // among 100 files, seconds among 1,000): one round at a few hundred files
-  // takes minutes.
-  const int rounds = n <= 100 ? 3 : 1;
+  const int rounds = !kind.slowCreates ? 5 : n <= 100 ? 3 : 1;
   CardRow best = MeasureCardOnce(card, stateBase);
   for (int i = 1; i < rounds; ++i) {
     const CardRow row = MeasureCardOnce(card, stateBase);
@@ -586,18 +651,19 @@ void MeasureCard(const std::string& imageBase, const std::string& stateBase, int
   }
   RemoveTree(card.root);
   std::printf(
-      "card: a vfat image (8 MiB, on %s) mounted through fusefat, %d files six folders deep,\n"
+      "%s: an image in %s (%lld MiB, on %s) mounted through %s, %d files six folders deep,\n"
       "best of %d; loop: fstatat + open(O_CREAT|O_EXCL) + close + renameat per file\n",
-      FileSystemName(imageBase).c_str(), n, rounds);
+      kind.label, kind.format, static_cast<long long>(kind.bytes >> 20),
+      FileSystemName(imageBase).c_str(), kind.daemon, n, rounds);
   const double loop = best.loop.seconds;
-  std::printf("%-6s %8d  %-30s %8.3f s\n", "card", n, "loop", loop);
-  std::printf("%-6s %8d  %-30s %8.3f s  %5.2fx the loop (target 1.30)\n", "card", n, "first batch",
-              best.first.seconds, best.first.seconds / loop);
-  std::printf("%-6s %8d  %-30s %8.3f s  %5.2fx the loop\n", "card", n,
+  std::printf("%-6s %8d  %-30s %8.3f s\n", kind.label, n, "loop", loop);
+  std::printf("%-6s %8d  %-30s %8.3f s  %5.2fx the loop (target 1.30)\n", kind.label, n,
+              "first batch", best.first.seconds, best.first.seconds / loop);
+  std::printf("%-6s %8d  %-30s %8.3f s  %5.2fx the loop\n", kind.label, n,
               "first batch with undo journal", best.journaled.seconds,
               best.journaled.seconds / loop);
   if (!gFileRename.empty())
-    std::printf("%-6s %8d  %-30s %8.3f s  %5.2fx the loop\n", "card", n, "file-rename (perl)",
+    std::printf("%-6s %8d  %-30s %8.3f s  %5.2fx the loop\n", kind.label, n, "file-rename (perl)",
                 best.fileRename.seconds, best.fileRename.seconds / loop);
 }
 
@@ -610,12 +676,15 @@ int main(int argc, char** argv) {
   // Line by line: a full run takes minutes.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int cardFiles = 200;
+  int exfatFiles = 2000;
   std::string disk = std::filesystem::temp_directory_path().string();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--disk") == 0 && i + 1 < argc) {
       disk = argv[++i];
     } else if (std::strcmp(argv[i], "--card") == 0 && i + 1 < argc) {
       cardFiles = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--exfat") == 0 && i + 1 < argc) {
+      exfatFiles = std::atoi(argv[++i]);
     } else {
       sizes.push_back(std::atoi(argv[i]));
     }
@@ -699,6 +768,8 @@ int main(int argc, char** argv) {
                   rows[1].baseline.seconds / rows[0].baseline.seconds);
     }
   }
-  if (cardFiles > 0) MeasureCard(places.front().second, places.back().second, cardFiles);
+  if (cardFiles > 0) MeasureCard(kVfatCard, places.front().second, places.back().second, cardFiles);
+  if (exfatFiles > 0)
+    MeasureCard(kExfatCard, places.front().second, places.back().second, exfatFiles);
   return 0;
 }

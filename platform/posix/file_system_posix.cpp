@@ -319,6 +319,7 @@ bool PosixFileSystem::Believed(const Folder& folder) {
 
 void PosixFileSystem::CheckName(Folder& folder, const char* name) {
   if (folder.index == nullptr) return;
+  ++namesChecked_;
   if (IsFileAt(folder.fd, name)) {
     folder.index->AddIfAbsent(name);
   } else {
@@ -442,7 +443,6 @@ PosixFileSystem::MoveOutcome PosixFileSystem::MoveBetween(int fromDir, const cha
   if (refused == nullptr || !refused->noReplace) {
     if (calls_.renameNoReplace(fromDir, fromName, toDir, toName) == 0) {
       outcome.result = MoveResult::Moved;
-      outcome.renamedAtOnce = true;
       return outcome;
     }
     outcome.targetTaken = errno == EEXIST;
@@ -455,6 +455,7 @@ PosixFileSystem::MoveOutcome PosixFileSystem::MoveBetween(int fromDir, const cha
     if (calls_.link(fromDir, fromName, toDir, toName) == 0) {
       if (calls_.unlink(fromDir, fromName) == 0) {
         outcome.result = MoveResult::Moved;
+        outcome.way = MoveWay::Linked;
         return outcome;
       }
       // Back to the old name only; if even that fails, the user must know
@@ -508,7 +509,10 @@ PosixFileSystem::MoveOutcome PosixFileSystem::MoveBetween(int fromDir, const cha
     if (!moved && stillOurs()) calls_.unlink(toDir, toName);
   }
   ::close(claim);
-  if (moved) outcome.result = MoveResult::Moved;
+  if (moved) {
+    outcome.result = MoveResult::Moved;
+    outcome.way = MoveWay::Claimed;
+  }
   return outcome;
 }
 
@@ -559,13 +563,29 @@ MoveResult PosixFileSystem::Move(const std::string& from, const std::string& to)
   // before its one move, so it is never asked for again, and one that is
   // asked for is looked up on the disk.
   if (toFolder != nullptr && toFolder->index != nullptr) toFolder->index->AddIfAbsent(toName);
-  // The news of a plain rename is known in advance; that of the fallbacks
-  // is checked against the disk like anyone else's.
-  if (outcome.renamedAtOnce) {
-    if (fromFolder != nullptr && fromFolder->watch >= 0)
-      expected_.push_back({fromFolder->watch, IN_MOVED_FROM, NameHash(fromName)});
-    if (toFolder != nullptr && toFolder->watch >= 0)
-      expected_.push_back({toFolder->watch, IN_MOVED_TO, NameHash(toName)});
+  // A move that succeeded made known news, in a known order; checking it
+  // against the disk would cost a call per event, a round trip to the
+  // daemon on FUSE media. A move that failed midway is checked like
+  // anyone else's news.
+  const auto expect = [this](const Folder* folder, std::uint32_t mask, std::string_view name) {
+    if (folder != nullptr && folder->watch >= 0)
+      expected_.push_back({folder->watch, mask, NameHash(name)});
+  };
+  switch (outcome.way) {
+    case MoveWay::RenamedAtOnce:
+      expect(fromFolder, IN_MOVED_FROM, fromName);
+      expect(toFolder, IN_MOVED_TO, toName);
+      break;
+    case MoveWay::Linked:
+      expect(toFolder, IN_CREATE, toName);
+      expect(fromFolder, IN_DELETE, fromName);
+      break;
+    case MoveWay::Claimed:
+      // The claim's birth, then the rename onto it.
+      expect(toFolder, IN_CREATE, toName);
+      expect(fromFolder, IN_MOVED_FROM, fromName);
+      expect(toFolder, IN_MOVED_TO, toName);
+      break;
   }
   return MoveResult::Moved;
 }

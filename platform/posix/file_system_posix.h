@@ -97,6 +97,8 @@ class PosixFileSystem final : public FileSystem {
   };
   static MoveCalls SystemMoveCalls();
   void SetMoveCallsForTesting(const MoveCalls& calls) { calls_ = calls; }
+  // Names whose news was checked against the disk, a call each.
+  std::size_t NamesCheckedForTesting() const { return namesChecked_; }
 
  private:
   struct Folder;
@@ -117,9 +119,11 @@ class PosixFileSystem final : public FileSystem {
   void CheckName(Folder& folder, const char* name);
   struct Listing;
   std::optional<Listing> StartListing(const Folder& folder);
+  // How a move was made, which says what news it leaves behind.
+  enum class MoveWay { RenamedAtOnce, Linked, Claimed };
   struct MoveOutcome {
     MoveResult result = MoveResult::Failed;
-    bool renamedAtOnce = false;
+    MoveWay way = MoveWay::RenamedAtOnce;
     bool targetTaken = false;
   };
   // What a volume has refused in this batch: a refusal is a property of
@@ -156,6 +160,7 @@ class PosixFileSystem final : public FileSystem {
   // The news our own renames are about to make, in the order it comes, so
   // that it need not be checked against the disk.
   std::deque<ExpectedEvent> expected_;
+  std::size_t namesChecked_ = 0;
   std::vector<char> events_;
 };
 

@@ -442,7 +442,8 @@ TEST(PosixFileSystemMove, AClaimLeftByAProgramKilledBeforeItsMoveIsTakenBack) {
 
 // What a volume refuses it refuses for every file: after its first refusal
 // a batch asks no more, and on FUSE media each question it no longer asks
-// is a round trip to the daemon saved.
+// is a round trip to the daemon saved. So is each look at the news of the
+// batch's own moves, whichever way they were made.
 struct MoveCallCounts {
   int noReplace = 0, link = 0, unlink = 0, claim = 0, renameOver = 0;
   bool operator==(const MoveCallCounts&) const = default;
@@ -525,6 +526,7 @@ TEST(PosixFileSystemMove, AVolumeIsAskedNoMoreAfterItsFirstRefusal) {
       EXPECT_EQ(prompter.Shown().size(), 0u);
       EXPECT_EQ(box.Read(common + "5.jpg"), common + "src4.jpg");
       EXPECT_EQ(gCounts, row.perBatch) << common;
+      EXPECT_EQ(box.Posix().NamesCheckedForTesting(), 0u) << common;
     }
   }
 }
