@@ -25,7 +25,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev clang-format clang-tidy
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth x11-utils x11-apps imagemagick
-  fusefat fuse dosfstools rename
+  fusefat fuse dosfstools exfat-fuse exfatprogs rename
   openbox xdotool xclip desktop-file-utils appstream dpkg-dev man-db lintian libglib2.0-bin xdg-utils
   x11-xserver-utils
   at-spi2-core python3-pyatspi dbus-daemon

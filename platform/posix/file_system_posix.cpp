@@ -497,18 +497,25 @@ PosixFileSystem::MoveOutcome PosixFileSystem::MoveBetween(int fromDir, const cha
     return known && ::fstatat(toDir, toName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            named.st_dev == held.st_dev && named.st_ino == held.st_ino && named.st_size == 0;
   };
+  // Asked while the handle is open, which keeps the claim's number from
+  // passing to another file: the answer is exact.
+  const bool ours = stillOurs();
+  // Closed before the rename: a file renamed over while it is open is kept
+  // by the FUSE library (as .fuse_hidden*) and by NFS (as .nfs*) until it
+  // is closed, a rename and a removal more on the volume for every move.
+  ::close(claim);
   // Someone else's now: theirs to keep.
   bool moved = false;
-  if (stillOurs()) {
+  if (ours) {
     // One window remains, and it is the platform's: a process that puts a
     // file of its own in place of the claim between the look above and the
     // rename loses that file. No call that these file systems offer closes
-    // it; the look narrows it to two system calls.
+    // it; the look narrows it to three system calls.
     moved = calls_.renameOver(fromDir, fromName, toDir, toName) == 0;
-    // Take the claim back, unless someone has replaced it meanwhile.
+    // Take the claim back, unless someone has replaced it meanwhile: told,
+    // as after a crash, by its number and its emptiness.
     if (!moved && stillOurs()) calls_.unlink(toDir, toName);
   }
-  ::close(claim);
   if (moved) {
     outcome.result = MoveResult::Moved;
     outcome.way = MoveWay::Claimed;

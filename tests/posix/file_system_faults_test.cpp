@@ -446,12 +446,28 @@ TEST(PosixFileSystemMove, AClaimLeftByAProgramKilledBeforeItsMoveIsTakenBack) {
 // batch's own moves, whichever way they were made.
 struct MoveCallCounts {
   int noReplace = 0, link = 0, unlink = 0, claim = 0, renameOver = 0;
+  // A file renamed over while it is open costs FUSE and NFS volumes a
+  // rename and a removal more.
+  int ontoAnOpenFile = 0;
   bool operator==(const MoveCallCounts&) const = default;
 };
 MoveCallCounts gCounts;
 void PrintTo(const MoveCallCounts& c, std::ostream* out) {
   *out << "{noReplace " << c.noReplace << ", link " << c.link << ", unlink " << c.unlink
-       << ", claim " << c.claim << ", renameOver " << c.renameOver << "}";
+       << ", claim " << c.claim << ", renameOver " << c.renameOver << ", ontoAnOpenFile "
+       << c.ontoAnOpenFile << "}";
+}
+
+bool OpenInThisProcess(int dir, const char* name) {
+  struct stat named {};
+  if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  for (int fd = 0; fd < 1024; ++fd) {
+    struct stat held {};
+    if (fd != dir && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return true;
+  }
+  return false;
 }
 
 TEST(PosixFileSystemMove, AVolumeIsAskedNoMoreAfterItsFirstRefusal) {
@@ -471,6 +487,7 @@ TEST(PosixFileSystemMove, AVolumeIsAskedNoMoreAfterItsFirstRefusal) {
   };
   counted.renameOver = [](int a, const char* b, int c, const char* d) {
     ++gCounts.renameOver;
+    if (OpenInThisProcess(c, d)) ++gCounts.ontoAnOpenFile;
     return system.renameOver(a, b, c, d);
   };
   auto noLinks = counted;
@@ -573,9 +590,10 @@ TEST(PosixFileSystemMove, BatchOnFuseVfat) {
   EXPECT_EQ(box.Posix().Identify(box.Path("card/pic1.jpg")).kind, FileStamp::Kind::Changed);
   const UndoReport report = UndoLastBatch(box.Fs(), storage);
   EXPECT_TRUE(report.problems.empty());
-  // A file moved onto a claim replaces it while the claim is still open, so
-  // the FUSE library keeps the claim as .fuse_hidden* until its daemon has
-  // handled the claim's release, a moment after the close.
+  // The claim is closed before a file is moved onto it, but its release
+  // reaches the daemon on its own time: the FUSE library keeps a file it
+  // still thinks open as .fuse_hidden* when it is renamed over, until the
+  // release is handled.
   const auto settled = [&box] {
     for (int wait = 0; wait < 500; ++wait) {
       Names files = box.Files("card");
