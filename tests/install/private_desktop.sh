@@ -20,14 +20,21 @@ start_private_desktop() {
   unset WAYLAND_DISPLAY
   # A window manager frames the windows and gives them the focus, as a
   # desktop would; it also keeps the display's resources alive between runs.
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && return 0
-    kill -0 "$wm" 2>/dev/null || fail "openbox did not start"
-    sleep 0.1
+  # Openbox now and then ends as soon as it starts on a busy machine (a
+  # segmentation fault, when it said why): it gets three tries.
+  local try
+  for try in 1 2 3; do
+    openbox >"$work/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 300); do
+      xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && return 0
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$wm" 2>/dev/null && fail "openbox did not take the display within 30 s"
+    echo "openbox ended as it started (try $try): $(tail -n 3 "$work/openbox.log")" >&2
   done
-  fail "openbox did not take the display within 30 s"
+  fail "openbox did not start"
 }
 
 # find_window TITLE [SECONDS]: the first visible window titled exactly
