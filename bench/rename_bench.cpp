@@ -447,14 +447,26 @@ struct CardKind {
   const char* packages;     // that bring them
   off_t bytes;              // of the image: fusefat's calls grow slower with the FAT
   bool onLoopDevice;
-  bool slowCreates;  // a run takes minutes: one round is enough
+  bool slowCreates;  // and slower the fuller the folder: one round above 100 files
 };
-constexpr CardKind kVfatCard{"card",         "vfat", "fusefat",
-                             "mkfs.vfat",    "-n",   "fusefat, dosfstools",
-                             off_t{8} << 20, false,  true};
-constexpr CardKind kExfatCard{"exfat",         "exFAT", "mount.exfat-fuse",
-                              "mkfs.exfat",    "-L",    "exfat-fuse, exfatprogs",
-                              off_t{32} << 20, true,    false};
+constexpr CardKind kVfatCard{.label = "card",
+                             .format = "vfat",
+                             .daemon = "fusefat",
+                             .mkfs = "mkfs.vfat",
+                             .labelOption = "-n",
+                             .packages = "fusefat, dosfstools",
+                             .bytes = off_t{8} << 20,
+                             .onLoopDevice = false,
+                             .slowCreates = true};
+constexpr CardKind kExfatCard{.label = "exfat",
+                              .format = "exFAT",
+                              .daemon = "mount.exfat-fuse",
+                              .mkfs = "mkfs.exfat",
+                              .labelOption = "-L",
+                              .packages = "exfat-fuse, exfatprogs",
+                              .bytes = off_t{32} << 20,
+                              .onLoopDevice = true,
+                              .slowCreates = false};
 
 struct Card {
   const CardKind* kind = nullptr;
