@@ -43,16 +43,20 @@ void ForEachWord(std::string_view bytes, Feed&& feed) {
 // names that a batch hashes several times for each file it moves. Values
 // may differ between builds, so none goes to disk.
 struct WordHash {
-  std::uint64_t a = 0;
-  std::uint64_t b = 0;
+  std::uint64_t a = 0xcbf29ce484222325ull;
+  std::uint64_t b = 0x2545f4914f6cdd1dull;
+  // One step of both, for the next eight bytes.
+  void Feed(std::uint64_t word) {
+    a = Mix64(a ^ word);
+    b = (b + word) * 0x9e3779b97f4a7c15ull;
+    b ^= b >> 29;
+  }
 };
 inline WordHash HashWords(std::string_view bytes) {
-  WordHash hash{0xcbf29ce484222325ull ^ bytes.size(), 0x2545f4914f6cdd1dull + bytes.size()};
-  ForEachWord(bytes, [&hash](std::uint64_t word) {
-    hash.a = Mix64(hash.a ^ word);
-    hash.b = (hash.b + word) * 0x9e3779b97f4a7c15ull;
-    hash.b ^= hash.b >> 29;
-  });
+  WordHash hash;
+  hash.a ^= bytes.size();
+  hash.b += bytes.size();
+  ForEachWord(bytes, [&hash](std::uint64_t word) { hash.Feed(word); });
   return {Mix64(hash.a), Mix64(hash.b)};
 }
 

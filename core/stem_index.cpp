@@ -38,21 +38,16 @@ constexpr std::uint64_t DotBytes(std::uint64_t word) {
 // length: each stem's key comes from the same pass over the name.
 class KeyHasher {
  public:
-  void Feed(std::uint64_t word) {
-    a_ = Mix64(a_ ^ word);
-    b_ = (b_ + word) * 0x9e3779b97f4a7c15ull;
-    b_ ^= b_ >> 29;
-  }
+  void Feed(std::uint64_t word) { state_.Feed(word); }
   StemIndex::Key KeyWith(std::uint64_t rest, std::size_t length) const {
-    KeyHasher last = *this;
+    WordHash last = state_;
     last.Feed(rest);
-    const std::uint64_t a = Mix64(last.a_ ^ length);
-    return {a == 0 ? 1 : a, static_cast<std::uint32_t>(Mix64(last.b_ + length) >> 32)};
+    const std::uint64_t a = Mix64(last.a ^ length);
+    return {a == 0 ? 1 : a, static_cast<std::uint32_t>(Mix64(last.b + length) >> 32)};
   }
 
  private:
-  std::uint64_t a_ = 0xcbf29ce484222325ull;
-  std::uint64_t b_ = 0x2545f4914f6cdd1dull;
+  WordHash state_;
 };
 
 // Each key under which a name answers a "stem.*" probe: the whole name, and
